@@ -1,0 +1,44 @@
+# Helpers shared by every module's CMakeLists.txt.
+
+# Our own code builds without warnings.
+function(tolvenix_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# tolvenix_library(name SOURCES ... [DEPS ...]): a static library of our own code whose
+# headers are included as "<module>/<header>.h" from the repository root.
+function(tolvenix_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    tolvenix_warnings(${name})
+endfunction()
+
+# tolvenix_test(name SOURCES ... [DEPS ...]): a GoogleTest program registered with CTest.
+# Tests run with the source tree in TOLVENIX_SOURCE_DIR so that they can find samples/.
+function(tolvenix_test name)
+    if(NOT TOLVENIX_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        TOLVENIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        TOLVENIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    tolvenix_warnings(${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "TOLVENIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# tolvenix_module_tests(prefix DEPS ...): one test program per tests/*_test.cpp of the calling
+# module, so that a test file is built and run on its own.
+function(tolvenix_module_tests prefix)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+    foreach(test_source ${test_sources})
+        get_filename_component(test_name ${test_source} NAME_WE)
+        tolvenix_test(${prefix}_${test_name} SOURCES ${test_source} DEPS ${ARG_DEPS})
+    endforeach()
+endfunction()
