@@ -28,17 +28,22 @@ bool isUtf8Name(const std::string& name) {
 
 bool isAscii(std::string_view text) {
     for (unsigned char c : text) {
-        if (c >= 0x80) return false;
+        if (c >= 0x80)
+            return false;
     }
     return true;
 }
 
 // Length of the UTF-8 sequence that starts with `lead`, or 0 for a byte that cannot start one.
 size_t utf8SequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
     return 0;
 }
 
@@ -47,7 +52,8 @@ class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
-        if (ok()) iconv_close(cd_);
+        if (ok())
+            iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -67,8 +73,10 @@ public:
             int error = rc == static_cast<size_t>(-1) ? errno : 0;
             out.append(buffer, static_cast<size_t>(dst - buffer));
             in.remove_prefix(in.size() - srcLeft);
-            if (error == E2BIG) continue;
-            if (error != 0) return error;
+            if (error == E2BIG)
+                continue;
+            if (error != 0)
+                return error;
         }
         // Flush any shift state.
         char* dst = buffer;
@@ -86,7 +94,8 @@ private:
 
 std::string codePageName() {
     std::lock_guard<std::mutex> lock(codePageMutex());
-    if (!overrideName().empty()) return overrideName();
+    if (!overrideName().empty())
+        return overrideName();
     const char* name = nl_langinfo(CODESET);
     return name && *name ? name : "ANSI_X3.4-1968";
 }
@@ -94,7 +103,8 @@ std::string codePageName() {
 bool setCodePage(const std::string& charset) {
     if (!charset.empty()) {
         iconv_t cd = iconv_open("UTF-8", charset.c_str());
-        if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return false;
         iconv_close(cd);
     }
     std::lock_guard<std::mutex> lock(codePageMutex());
@@ -104,27 +114,34 @@ bool setCodePage(const std::string& charset) {
 
 std::string codePageToUtf8(std::string_view text) {
     std::string name = codePageName();
-    if (isAscii(text) || isUtf8Name(name)) return std::string(text);
+    if (isAscii(text) || isUtf8Name(name))
+        return std::string(text);
     Converter converter("UTF-8", name.c_str());
     std::string out;
-    if (!converter.ok()) return out;
+    if (!converter.ok())
+        return out;
     converter.convert(text, out);
     return out;
 }
 
 std::string utf8ToCodePage(std::string_view text) {
     std::string name = codePageName();
-    if (isAscii(text) || isUtf8Name(name)) return std::string(text);
+    if (isAscii(text) || isUtf8Name(name))
+        return std::string(text);
     Converter converter(name.c_str(), "UTF-8");
     std::string out;
-    if (!converter.ok()) return out;
+    if (!converter.ok())
+        return out;
     while (!text.empty()) {
-        if (converter.convert(text, out) != EILSEQ) break;
+        if (converter.convert(text, out) != EILSEQ)
+            break;
         // iconv stopped at a character: either the code page lacks it or it is not valid UTF-8.
         size_t length = utf8SequenceLength(static_cast<unsigned char>(text[0]));
-        if (length == 0 || length > text.size()) break;
+        if (length == 0 || length > text.size())
+            break;
         for (size_t i = 1; i < length; ++i) {
-            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return out;
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+                return out;
         }
         out.push_back('$');
         text.remove_prefix(length);

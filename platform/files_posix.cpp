@@ -40,7 +40,8 @@ int writeAll(int fd, std::string_view data) {
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return errno;
         }
         p += n;
@@ -54,24 +55,30 @@ int writeAll(int fd, std::string_view data) {
 int readWholeFile(const std::string& path, std::string& out) {
     out.clear();
     ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return errno;
+    if (fd.get() < 0)
+        return errno;
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0) return errno;
-    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (::fstat(fd.get(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
     // Regular files are read in one go at their size; pipes and /proc files grow as they come.
-    size_t chunk = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1
-                                                         : size_t{65536};
+    size_t chunk =
+        S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : size_t{65536};
     size_t used = 0;
     for (;;) {
-        if (out.size() - used < chunk / 2 + 1) out.resize(used + chunk);
+        if (out.size() - used < chunk / 2 + 1)
+            out.resize(used + chunk);
         ssize_t n = ::read(fd.get(), out.data() + used, out.size() - used);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             int error = errno;
             out.clear();
             return error;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         used += static_cast<size_t>(n);
         chunk = 65536;
     }
@@ -81,27 +88,36 @@ int readWholeFile(const std::string& path, std::string& out) {
 
 int writeWholeFile(const std::string& path, std::string_view data) {
     ScopedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return errno;
-    if (int error = writeAll(fd.get(), data)) return error;
-    if (::close(fd.release()) != 0) return errno;
+    if (fd.get() < 0)
+        return errno;
+    if (int error = writeAll(fd.get(), data))
+        return error;
+    if (::close(fd.release()) != 0)
+        return errno;
     return 0;
 }
 
 int writeFileAtomically(const std::string& path, std::string_view data) {
     std::string temp = path + ".XXXXXX";
     ScopedFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return errno;
+    if (fd.get() < 0)
+        return errno;
     int error = writeAll(fd.get(), data);
-    if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
+    if (error == 0 && ::fsync(fd.get()) != 0)
+        error = errno;
     // mkstemp creates 0600; give the file the mode a plain create would.
     if (error == 0) {
         mode_t mask = ::umask(0);
         ::umask(mask);
-        if (::fchmod(fd.get(), 0666 & ~mask) != 0) error = errno;
+        if (::fchmod(fd.get(), 0666 & ~mask) != 0)
+            error = errno;
     }
-    if (::close(fd.release()) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(temp.c_str());
+    if (::close(fd.release()) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(temp.c_str());
     return error;
 }
 

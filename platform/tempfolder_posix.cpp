@@ -13,19 +13,26 @@ int userTempFolder(std::string& folder) {
     const char* tmpdir = getenv("TMPDIR");
     if (tmpdir && *tmpdir) {
         std::string path = tmpdir;
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
         struct stat st;
-        if (::stat(path.c_str(), &st) != 0) return errno;
-        if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+        if (::stat(path.c_str(), &st) != 0)
+            return errno;
+        if (!S_ISDIR(st.st_mode))
+            return ENOTDIR;
         folder = path;
         return 0;
     }
     std::string path = "/tmp/tolvenix-" + std::to_string(::getuid());
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return errno;
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return errno;
-    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-    if (st.st_uid != ::getuid() || (st.st_mode & 0077) != 0) return EPERM;
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    if (st.st_uid != ::getuid() || (st.st_mode & 0077) != 0)
+        return EPERM;
     folder = path;
     return 0;
 }

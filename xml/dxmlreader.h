@@ -83,17 +83,24 @@ public:
     void setSourceFileName(std::string fileName) { sourceFileName_ = std::move(fileName); }
 
 private:
+    // Where a name or value lives in the arena.
+    struct TextSpan {
+        size_t offset;
+        size_t length;
+    };
+
     void clear();
+    void keepRootSpan(std::string_view rootName);
     void scan();
     void record(std::string_view name, std::string_view text, int level);
-    std::string_view text(uint64_t entry) const;
+    TextSpan store(std::string_view text);
 
     std::string source_;
     std::string sourceFileName_;
-    // Names and values live back to back in one arena; each entry packs offset and length.
+    // Names and values live back to back in one arena, so a load makes few allocations.
     std::string arena_;
-    std::vector<uint64_t> names_;
-    std::vector<uint64_t> values_;
+    std::vector<TextSpan> names_;
+    std::vector<TextSpan> values_;
     std::vector<int32_t> levels_;
     std::vector<int32_t> spans_;
 };
