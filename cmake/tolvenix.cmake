@@ -1,8 +1,10 @@
 # Helpers shared by every module's CMakeLists.txt.
 
 # Our own code builds without warnings.
+# g++ 12 reports false -Wrestrict overlaps inside std::string at -O3 (GCC bug 105651).
 function(tolvenix_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+        $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 endfunction()
 
 # tolvenix_library(name SOURCES ... [DEPS ...]): a static library of our own code whose
