@@ -29,7 +29,7 @@ run: build
 	bash scripts/run
 
 bench: deps
-	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVENIX_TESTS=OFF
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVENIX_TESTS=OFF -DTOLVENIX_BENCH=ON
 	ninja -C build-bench -j $(JOBS)
 	bash bench/run
 
