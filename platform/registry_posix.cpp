@@ -1,0 +1,409 @@
+#include "platform/registry.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// Closes a descriptor on scope exit.
+class ScopedFd {
+public:
+    explicit ScopedFd(int fd) : fd_(fd) {}
+    ~ScopedFd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+std::string environmentText(const char* name) {
+    const char* value = ::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string homeFolder() {
+    std::string home = environmentText("HOME");
+    if (!home.empty())
+        return home;
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found) {
+        return found->pw_dir;
+    }
+    return "/";
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates `folder` and its missing parents. Returns 0 or an errno value.
+int makeFolders(const std::string& folder, mode_t mode) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    std::string parent = folderOf(folder);
+    if (parent != folder) {
+        if (int error = makeFolders(parent, mode))
+            return error;
+    }
+    if (::mkdir(folder.c_str(), mode) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
+}
+
+int readAll(int fd, std::string& out) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+int writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return 0;
+}
+
+bool isAccessError(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Replaces `path` by `data` through a temporary file in the same folder, keeping the mode of
+// the file it replaces. Returns 0 or an errno value.
+int replaceFile(const std::string& path, std::string_view data) {
+    std::string temp = path + ".XXXXXX";
+    ScopedFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno;
+    struct stat st;
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int error = writeAll(fd.get(), data);
+    if (error == 0 && ::fchmod(fd.get(), mode) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(fd.get()) != 0)
+        error = errno;
+    if (::close(fd.release()) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return error;
+    }
+    // The rename itself is durable only once the folder is flushed.
+    ScopedFd folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        ::fsync(folder.get());
+    return 0;
+}
+
+struct HiveRead {
+    RegistryStatus status = RegistryStatus::kOk;
+    int error = 0;
+    std::string message;
+};
+
+// Reads and parses a hive file; a missing file is an empty hive.
+HiveRead readHive(const std::string& path, RegistryHive& hive) {
+    HiveRead result;
+    std::string text;
+    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0 && errno != ENOENT) {
+        result.error = errno;
+    } else if (fd.get() >= 0) {
+        result.error = readAll(fd.get(), text);
+    }
+    if (result.error != 0) {
+        result.status =
+            isAccessError(result.error) ? RegistryStatus::kAccessDenied : RegistryStatus::kIoError;
+        result.message = path + ": cannot read the registry hive: " + ::strerror(result.error);
+        return result;
+    }
+    std::string problem;
+    if (!hive.parse(text, problem)) {
+        result.status = RegistryStatus::kCorruptHive;
+        result.error = EBADMSG;
+        result.message = path + ", " + problem + "; the registry hive is damaged and was not read";
+    }
+    return result;
+}
+
+}  // namespace
+
+const char* registryRootName(RegistryRoot root) {
+    switch (root) {
+        case RegistryRoot::kCurrentUser:
+            return "HKEY_CURRENT_USER";
+        case RegistryRoot::kLocalMachine:
+            return "HKEY_LOCAL_MACHINE";
+        case RegistryRoot::kClassesRoot:
+            return "HKEY_CLASSES_ROOT";
+    }
+    return "";
+}
+
+bool parseRegistryRootName(std::string_view text, RegistryRoot& root) {
+    static const struct {
+        const char* full;
+        const char* shortName;
+        RegistryRoot root;
+    } kRoots[] = {
+        {"HKEY_CURRENT_USER", "HKCU", RegistryRoot::kCurrentUser},
+        {"HKEY_LOCAL_MACHINE", "HKLM", RegistryRoot::kLocalMachine},
+        {"HKEY_CLASSES_ROOT", "HKCR", RegistryRoot::kClassesRoot},
+    };
+    for (const auto& entry : kRoots) {
+        std::string_view full(entry.full), shortName(entry.shortName);
+        if ((text.size() == full.size() &&
+             ::strncasecmp(text.data(), entry.full, text.size()) == 0) ||
+            (text.size() == shortName.size() &&
+             ::strncasecmp(text.data(), entry.shortName, text.size()) == 0)) {
+            root = entry.root;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string registryHivePath(RegistryRoot root) {
+    const char* file = root == RegistryRoot::kCurrentUser    ? "user.reg"
+                       : root == RegistryRoot::kLocalMachine ? "system.reg"
+                                                             : "classes.reg";
+    std::string folder = environmentText("TOLVENIX_REGISTRY_DIR");
+    if (!folder.empty())
+        return folder + "/" + file;
+    if (root != RegistryRoot::kCurrentUser)
+        return std::string("/etc/tolvenix/") + file;
+    std::string config = environmentText("XDG_CONFIG_HOME");
+    // The XDG rules ignore a relative XDG_CONFIG_HOME.
+    if (config.empty() || config.front() != '/')
+        config = homeFolder() + "/.config";
+    return config + "/tolvenix/" + file;
+}
+
+RegistryStatus RegistryKey::succeed() {
+    systemError_ = 0;
+    errorMessage_.clear();
+    return RegistryStatus::kOk;
+}
+
+RegistryStatus RegistryKey::fail(RegistryStatus status, int error, std::string message) {
+    systemError_ = error;
+    errorMessage_ = std::move(message);
+    return status;
+}
+
+void RegistryKey::close() {
+    hive_.reset();
+    path_.clear();
+    hivePath_.clear();
+}
+
+RegistryStatus RegistryKey::open(RegistryRoot root, std::string_view path) {
+    return openHive(root, path, false);
+}
+
+RegistryStatus RegistryKey::create(RegistryRoot root, std::string_view path) {
+    return openHive(root, path, true);
+}
+
+RegistryStatus RegistryKey::openHive(RegistryRoot root, std::string_view path, bool create) {
+    close();
+    std::string hivePath = registryHivePath(root);
+    std::string keyName = std::string(registryRootName(root)) + "\\" + std::string(path);
+    if (create) {
+        for (const std::string& name : RegistryHive::splitPath(path)) {
+            if (!RegistryHive::isStorableName(name)) {
+                return fail(RegistryStatus::kInvalidArgument, EINVAL,
+                            keyName + ": a key name cannot hold a line break or NUL");
+            }
+        }
+        hivePath_ = hivePath;
+        root_ = root;
+        path_ = std::string(path);
+        RegistryStatus status = changeHive([&](RegistryHive& hive, bool& write) {
+            write = !hive.hasKey(path);
+            if (write)
+                hive.createKey(path);
+            return RegistryStatus::kOk;
+        });
+        if (status != RegistryStatus::kOk) {
+            close();
+            return status;
+        }
+        path_ = hive_->storedPath(path);
+        return succeed();
+    }
+    auto hive = std::make_shared<RegistryHive>(registryRootName(root));
+    HiveRead read = readHive(hivePath, *hive);
+    if (read.status != RegistryStatus::kOk) {
+        return fail(read.status, read.error, read.message);
+    }
+    if (!hive->hasKey(path)) {
+        return fail(RegistryStatus::kNotFound, ENOENT, keyName + ": no such key in " + hivePath);
+    }
+    root_ = root;
+    path_ = hive->storedPath(path);
+    hivePath_ = hivePath;
+    hive_ = std::move(hive);
+    return succeed();
+}
+
+template <typename Change>
+RegistryStatus RegistryKey::changeHive(Change change) {
+    mode_t folderMode = root_ == RegistryRoot::kCurrentUser ? 0700 : 0755;
+    if (int error = makeFolders(folderOf(hivePath_), folderMode)) {
+        return fail(
+            isAccessError(error) ? RegistryStatus::kAccessDenied : RegistryStatus::kIoError, error,
+            folderOf(hivePath_) + ": cannot create the registry folder: " + ::strerror(error));
+    }
+    std::string lockPath = hivePath_ + ".lock";
+    ScopedFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    int error = lock.get() < 0 ? errno : 0;
+    while (error == 0 && ::flock(lock.get(), LOCK_EX) != 0) {
+        if (errno != EINTR)
+            error = errno;
+    }
+    if (error != 0) {
+        return fail(isAccessError(error) ? RegistryStatus::kAccessDenied : RegistryStatus::kIoError,
+                    error, lockPath + ": cannot lock the registry hive: " + ::strerror(error));
+    }
+    auto hive = std::make_shared<RegistryHive>(registryRootName(root_));
+    HiveRead read = readHive(hivePath_, *hive);
+    if (read.status != RegistryStatus::kOk) {
+        return fail(read.status, read.error, read.message);
+    }
+    bool write = true;
+    RegistryStatus status = change(*hive, write);
+    if (status != RegistryStatus::kOk)
+        return status;
+    if (write) {
+        if (int writeError = replaceFile(hivePath_, hive->format())) {
+            return fail(isAccessError(writeError) ? RegistryStatus::kAccessDenied
+                                                  : RegistryStatus::kIoError,
+                        writeError,
+                        hivePath_ + ": cannot write the registry hive: " + ::strerror(writeError));
+        }
+    }
+    hive_ = std::move(hive);
+    return succeed();
+}
+
+RegistryStatus RegistryKey::readValue(std::string_view name, RegistryValue& value) {
+    if (!hive_)
+        return fail(RegistryStatus::kInvalidArgument, EINVAL, "the registry key is not open");
+    const RegistryValue* found = hive_->findValue(path_, name);
+    if (!found) {
+        return fail(RegistryStatus::kNotFound, ENOENT,
+                    std::string(registryRootName(root_)) + "\\" + path_ + ": no value \"" +
+                        std::string(name) + "\" in " + hivePath_);
+    }
+    value = *found;
+    return succeed();
+}
+
+RegistryStatus RegistryKey::writeValue(std::string_view name, const RegistryValue& value) {
+    if (!hive_)
+        return fail(RegistryStatus::kInvalidArgument, EINVAL, "the registry key is not open");
+    if (!RegistryHive::isStorableName(name)) {
+        return fail(RegistryStatus::kInvalidArgument, EINVAL,
+                    "a value name cannot hold a line break or NUL");
+    }
+    return changeHive([&](RegistryHive& hive, bool&) {
+        if (!hive.setValue(path_, name, value)) {
+            return fail(RegistryStatus::kNotFound, ENOENT,
+                        std::string(registryRootName(root_)) + "\\" + path_ +
+                            ": the key has been deleted from " + hivePath_);
+        }
+        return RegistryStatus::kOk;
+    });
+}
+
+RegistryStatus RegistryKey::deleteValue(std::string_view name) {
+    if (!hive_)
+        return fail(RegistryStatus::kInvalidArgument, EINVAL, "the registry key is not open");
+    return changeHive([&](RegistryHive& hive, bool&) {
+        if (!hive.deleteValue(path_, name)) {
+            return fail(RegistryStatus::kNotFound, ENOENT,
+                        std::string(registryRootName(root_)) + "\\" + path_ + ": no value \"" +
+                            std::string(name) + "\" in " + hivePath_);
+        }
+        return RegistryStatus::kOk;
+    });
+}
+
+RegistryStatus RegistryKey::deleteKey(std::string_view subkeyPath) {
+    if (!hive_)
+        return fail(RegistryStatus::kInvalidArgument, EINVAL, "the registry key is not open");
+    if (RegistryHive::splitPath(subkeyPath).empty()) {
+        return fail(RegistryStatus::kInvalidArgument, EINVAL, "no subkey named to delete");
+    }
+    std::string fullPath = path_ + "\\" + std::string(subkeyPath);
+    return changeHive([&](RegistryHive& hive, bool&) {
+        if (!hive.deleteKey(fullPath)) {
+            return fail(RegistryStatus::kNotFound, ENOENT,
+                        std::string(registryRootName(root_)) + "\\" + fullPath +
+                            ": no such key in " + hivePath_);
+        }
+        return RegistryStatus::kOk;
+    });
+}
+
+RegistryStatus RegistryKey::subkeyNames(std::vector<std::string>& names) {
+    if (!hive_)
+        return fail(RegistryStatus::kInvalidArgument, EINVAL, "the registry key is not open");
+    names = hive_->subkeyNames(path_);
+    return succeed();
+}
+
+RegistryStatus RegistryKey::values(std::vector<RegistryNamedValue>& values) {
+    if (!hive_)
+        return fail(RegistryStatus::kInvalidArgument, EINVAL, "the registry key is not open");
+    values = hive_->values(path_);
+    return succeed();
+}
+
+}  // namespace platform

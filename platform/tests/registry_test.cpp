@@ -1,0 +1,276 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Each test gets its own hive folder through TOLVENIX_REGISTRY_DIR.
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "registry-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        ::setenv("TOLVENIX_REGISTRY_DIR", folder_.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("TOLVENIX_REGISTRY_DIR");
+        fs::remove_all(folder_);
+    }
+    fs::path userHive() const { return folder_ / "user.reg"; }
+
+    fs::path folder_;
+};
+
+TEST(RegistryRootNames, FullAndShortNamesInAnyCase) {
+    const struct {
+        const char* text;
+        bool ok;
+        RegistryRoot root;
+    } cases[] = {
+        {"HKEY_CURRENT_USER", true, RegistryRoot::kCurrentUser},
+        {"hkcu", true, RegistryRoot::kCurrentUser},
+        {"HKEY_local_MACHINE", true, RegistryRoot::kLocalMachine},
+        {"HKLM", true, RegistryRoot::kLocalMachine},
+        {"HKEY_CLASSES_ROOT", true, RegistryRoot::kClassesRoot},
+        {"HkCr", true, RegistryRoot::kClassesRoot},
+        {"HKEY_USERS", false, RegistryRoot::kCurrentUser},
+        {"HKCU\\x", false, RegistryRoot::kCurrentUser},
+        {"HKEY_CURRENT_USE", false, RegistryRoot::kCurrentUser},
+        {"", false, RegistryRoot::kCurrentUser},
+    };
+    for (const auto& c : cases) {
+        RegistryRoot root = RegistryRoot::kCurrentUser;
+        EXPECT_EQ(parseRegistryRootName(c.text, root), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(root, c.root) << c.text;
+        }
+    }
+    EXPECT_STREQ(registryRootName(RegistryRoot::kLocalMachine), "HKEY_LOCAL_MACHINE");
+}
+
+TEST(RegistryHivePaths, FollowTheEnvironment) {
+    std::string savedHome = ::getenv("HOME") ? ::getenv("HOME") : "";
+    ::unsetenv("TOLVENIX_REGISTRY_DIR");
+    ::setenv("HOME", "/home/someone", 1);
+    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(registryHivePath(RegistryRoot::kCurrentUser), "/cfg/tolvenix/user.reg");
+    ::setenv("XDG_CONFIG_HOME", "relative/cfg", 1);
+    EXPECT_EQ(registryHivePath(RegistryRoot::kCurrentUser),
+              "/home/someone/.config/tolvenix/user.reg");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(registryHivePath(RegistryRoot::kCurrentUser),
+              "/home/someone/.config/tolvenix/user.reg");
+    EXPECT_EQ(registryHivePath(RegistryRoot::kLocalMachine), "/etc/tolvenix/system.reg");
+    EXPECT_EQ(registryHivePath(RegistryRoot::kClassesRoot), "/etc/tolvenix/classes.reg");
+    ::setenv("TOLVENIX_REGISTRY_DIR", "/tmp/hives", 1);
+    EXPECT_EQ(registryHivePath(RegistryRoot::kCurrentUser), "/tmp/hives/user.reg");
+    EXPECT_EQ(registryHivePath(RegistryRoot::kLocalMachine), "/tmp/hives/system.reg");
+    EXPECT_EQ(registryHivePath(RegistryRoot::kClassesRoot), "/tmp/hives/classes.reg");
+    ::unsetenv("TOLVENIX_REGISTRY_DIR");
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(RegistryTest, MissingHiveIsEmpty) {
+    RegistryKey key;
+    EXPECT_EQ(key.open(RegistryRoot::kLocalMachine, ""), RegistryStatus::kOk);
+    std::vector<std::string> names{"stale"};
+    EXPECT_EQ(key.subkeyNames(names), RegistryStatus::kOk);
+    EXPECT_TRUE(names.empty());
+    RegistryValue value;
+    EXPECT_EQ(key.readValue("x", value), RegistryStatus::kNotFound);
+    EXPECT_EQ(key.systemError(), ENOENT);
+
+    EXPECT_EQ(key.open(RegistryRoot::kLocalMachine, "Software\\Microsoft\\Internet Explorer"),
+              RegistryStatus::kNotFound);
+    EXPECT_FALSE(key.isOpen());
+    EXPECT_NE(key.errorMessage().find((folder_ / "system.reg").string()), std::string::npos)
+        << key.errorMessage();
+    EXPECT_FALSE(fs::exists(folder_ / "system.reg"));
+}
+
+TEST_F(RegistryTest, ValuesWrittenAreReadBackFromTheFile) {
+    RegistryKey writer;
+    ASSERT_EQ(writer.create(RegistryRoot::kCurrentUser, "Software\\Tolvenix Corp.\\plexor"),
+              RegistryStatus::kOk);
+    const std::vector<RegistryNamedValue> values = {
+        {"", RegistryValue::fromString("default")},
+        {"Text", RegistryValue::fromString("a \"quoted\" C:\\path\nsecond line")},
+        {"Number", RegistryValue::fromDword(1234567)},
+        {"Blob", RegistryValue::fromBinary(std::string("\0\x01\xfe\xff", 4))},
+        {"Expand", RegistryValue{RegistryValueType::kExpandString, std::string("%T%\0", 4)}},
+    };
+    for (const RegistryNamedValue& named : values) {
+        ASSERT_EQ(writer.writeValue(named.name, named.value), RegistryStatus::kOk) << named.name;
+    }
+    EXPECT_EQ(readText(userHive()).substr(0, 9), "REGEDIT4\n");
+
+    RegistryKey reader;
+    ASSERT_EQ(reader.open(RegistryRoot::kCurrentUser, "software\\TOLVENIX CORP.\\Plexor"),
+              RegistryStatus::kOk);
+    EXPECT_EQ(reader.path(), "Software\\Tolvenix Corp.\\plexor");
+    for (const RegistryNamedValue& named : values) {
+        RegistryValue value;
+        ASSERT_EQ(reader.readValue(named.name, value), RegistryStatus::kOk) << named.name;
+        EXPECT_EQ(value, named.value) << named.name;
+    }
+    std::vector<RegistryNamedValue> listed;
+    ASSERT_EQ(reader.values(listed), RegistryStatus::kOk);
+    EXPECT_EQ(listed.size(), values.size());
+
+    // Only the hive and its lock file are left in the folder.
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"user.reg", "user.reg.lock"}));
+}
+
+TEST_F(RegistryTest, DeletesValuesAndKeysWithSubkeys) {
+    RegistryKey key;
+    ASSERT_EQ(key.create(RegistryRoot::kCurrentUser, "Software\\A\\B\\C"), RegistryStatus::kOk);
+    ASSERT_EQ(key.writeValue("v", RegistryValue::fromDword(1)), RegistryStatus::kOk);
+    ASSERT_EQ(key.create(RegistryRoot::kCurrentUser, "Software\\AB"), RegistryStatus::kOk);
+
+    RegistryKey software;
+    ASSERT_EQ(software.open(RegistryRoot::kCurrentUser, "Software"), RegistryStatus::kOk);
+    std::vector<std::string> names;
+    ASSERT_EQ(software.subkeyNames(names), RegistryStatus::kOk);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "AB"}));
+
+    EXPECT_EQ(software.deleteKey("a"), RegistryStatus::kOk);
+    ASSERT_EQ(software.subkeyNames(names), RegistryStatus::kOk);
+    EXPECT_EQ(names, (std::vector<std::string>{"AB"}));
+    EXPECT_EQ(key.open(RegistryRoot::kCurrentUser, "Software\\A\\B\\C"), RegistryStatus::kNotFound);
+    EXPECT_EQ(software.deleteKey("a"), RegistryStatus::kNotFound);
+    EXPECT_EQ(software.deleteKey(""), RegistryStatus::kInvalidArgument);
+
+    ASSERT_EQ(key.open(RegistryRoot::kCurrentUser, "Software\\AB"), RegistryStatus::kOk);
+    ASSERT_EQ(key.writeValue("x", RegistryValue::fromString("1")), RegistryStatus::kOk);
+    EXPECT_EQ(key.deleteValue("X"), RegistryStatus::kOk);
+    EXPECT_EQ(key.deleteValue("x"), RegistryStatus::kNotFound);
+
+    // A key deleted by someone else since it was opened takes no more values.
+    ASSERT_EQ(software.deleteKey("AB"), RegistryStatus::kOk);
+    EXPECT_EQ(key.writeValue("y", RegistryValue::fromString("1")), RegistryStatus::kNotFound);
+    EXPECT_EQ(readText(userHive()).find("\"y\""), std::string::npos);
+}
+
+TEST_F(RegistryTest, RefusesNamesTheHiveCannotHold) {
+    RegistryKey key;
+    EXPECT_EQ(key.create(RegistryRoot::kCurrentUser, "a\nb"), RegistryStatus::kInvalidArgument);
+    EXPECT_EQ(key.systemError(), EINVAL);
+    ASSERT_EQ(key.create(RegistryRoot::kCurrentUser, "a"), RegistryStatus::kOk);
+    EXPECT_EQ(key.writeValue("x\ny", RegistryValue::fromDword(1)),
+              RegistryStatus::kInvalidArgument);
+    RegistryKey closed;
+    RegistryValue value;
+    EXPECT_EQ(closed.readValue("x", value), RegistryStatus::kInvalidArgument);
+}
+
+TEST_F(RegistryTest, DamagedHiveIsRefusedAndLeftAlone) {
+    const struct {
+        const char* label;
+        const char* text;
+        const char* where;
+    } cases[] = {
+        {"key line cut off", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\T", "line 3: key line"},
+        {"string cut off", "REGEDIT4\n\n[HKEY_CURRENT_USER\\T]\n\"Name\"=\"val",
+         "line 4: string value without closing quote"},
+        {"continuation at end", "REGEDIT4\n\n[HKEY_CURRENT_USER\\T]\n\"B\"=hex:00,01,\\\n",
+         "line 4: binary value continued"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeText(userHive(), c.text);
+        RegistryKey key;
+        EXPECT_EQ(key.open(RegistryRoot::kCurrentUser, ""), RegistryStatus::kCorruptHive);
+        EXPECT_EQ(key.systemError(), EBADMSG);
+        EXPECT_NE(key.errorMessage().find(userHive().string() + ", " + c.where), std::string::npos)
+            << key.errorMessage();
+        EXPECT_EQ(key.create(RegistryRoot::kCurrentUser, "T"), RegistryStatus::kCorruptHive);
+        EXPECT_EQ(readText(userHive()), c.text);
+    }
+}
+
+// Each child process writes its own values, one change at a time, while the other does too.
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
+    const int kWrites = 60;
+    std::vector<pid_t> children;
+    for (char writer : {'a', 'b'}) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failures = 0;
+            for (int i = 0; i < kWrites; ++i) {
+                RegistryKey key;
+                failures +=
+                    key.create(RegistryRoot::kCurrentUser, "Software\\Race") != RegistryStatus::kOk;
+                std::string name = std::string(1, writer) + std::to_string(i);
+                failures +=
+                    key.writeValue(name, RegistryValue::fromDword(static_cast<uint32_t>(i))) !=
+                    RegistryStatus::kOk;
+            }
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    RegistryKey key;
+    ASSERT_EQ(key.open(RegistryRoot::kCurrentUser, "Software\\Race"), RegistryStatus::kOk);
+    std::vector<RegistryNamedValue> values;
+    ASSERT_EQ(key.values(values), RegistryStatus::kOk);
+    EXPECT_EQ(values.size(), 2u * kWrites);
+    for (char writer : {'a', 'b'}) {
+        for (int i = 0; i < kWrites; ++i) {
+            RegistryValue value;
+            std::string name = std::string(1, writer) + std::to_string(i);
+            ASSERT_EQ(key.readValue(name, value), RegistryStatus::kOk) << name;
+            EXPECT_EQ(value.dword(), static_cast<uint32_t>(i));
+        }
+    }
+}
+
+TEST_F(RegistryTest, CreatesTheHiveFolderAndKeepsTheHiveMode) {
+    fs::path nested = folder_ / "deeper" / "hives";
+    ::setenv("TOLVENIX_REGISTRY_DIR", nested.c_str(), 1);
+    RegistryKey key;
+    ASSERT_EQ(key.create(RegistryRoot::kCurrentUser, "X"), RegistryStatus::kOk);
+    ASSERT_TRUE(fs::exists(nested / "user.reg"));
+    fs::permissions(nested / "user.reg", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(key.writeValue("v", RegistryValue::fromDword(1)), RegistryStatus::kOk);
+    EXPECT_EQ(fs::status(nested / "user.reg").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace
+}  // namespace platform
