@@ -1,0 +1,157 @@
+// DDebugLog: the program's plain-text diagnostic log.
+//
+// One object per program, normally a static one made before anything logs. It is off by
+// default and costs one flag test per call while off. When on, every WriteLine() becomes one
+// line of the log file ended by CR LF, indented by one tab per open scope, and optionally also
+// goes to the debugger channel (standard error while TOLVENIX_DEBUG_OUTPUT is set).
+//
+// The first DDebugLog constructed becomes the current log, which the free functions of
+// debuglogfunctions.h write to; its destruction clears that again.
+//
+// Construction flags:
+//   kReopenPerLine       0x2     close and reopen the file after each line (survives a crash)
+//   kAppend              0x4     continue an existing file instead of starting a new one
+//   kCopyToDebugger      0x10    every line also goes to the debugger channel
+//   kEnableAtOnce        0x2000  enable in the constructor
+//   kEnableByEnvironment 0x4000  enable when the environment variable named by the switch
+//                                name is set and not empty
+//   kEnableByRegistry    0x8000  enable when the 32-bit value "Debug" of the key
+//                                HKEY_CURRENT_USER\<switch name> is not 0
+// Only the first of the last three that is given applies.
+//
+// A new log file of the kPlexor variant starts with the UTF-8 byte-order mark and CR LF. The
+// file is opened with an exclusive advisory lock (flock); a log file that another program (or
+// another DDebugLog) holds is opened under a numbered name instead, "Tolvenix_plexor.log" =>
+// "Tolvenix_plexor12345678.log". The kScriva and kHalvane variants write no byte-order mark
+// and have no numbered name; kHalvane also has no "$trunc" command and puts "[tvxengine]"
+// before each line it copies to the debugger channel.
+//
+// Every public operation is safe to call from any thread; lines of different threads never mix.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "common/dstring.h"
+
+class DFile;
+
+class DDebugLog {
+public:
+    // The program the log is built into; see the header comment for the differences.
+    enum Variant { kPlexor, kScriva, kHalvane };
+
+    enum Flags : uint32_t {
+        kReopenPerLine = 0x2,
+        kAppend = 0x4,
+        kCopyToDebugger = 0x10,
+        kEnableAtOnce = 0x2000,
+        kEnableByEnvironment = 0x4000,
+        kEnableByRegistry = 0x8000,
+    };
+
+    // `fileName` null or empty means "debug.log". `folder` null or empty means the user's
+    // temporary folder; "%NAME%" means the value of the environment variable NAME (the
+    // temporary folder when it is not set). `switchName` names the environment variable or
+    // registry key of kEnableByEnvironment / kEnableByRegistry. `title` is the banner's first
+    // text line. Null texts are allowed everywhere.
+    explicit DDebugLog(const char* fileName = nullptr, const char* folder = nullptr,
+                       uint32_t flags = 0, const char* switchName = nullptr,
+                       const char* title = nullptr, Variant variant = kPlexor);
+    ~DDebugLog();
+    DDebugLog(const DDebugLog&) = delete;
+    DDebugLog& operator=(const DDebugLog&) = delete;
+
+    // The program's current log, or null when none exists.
+    static DDebugLog* Current() { return current_.load(std::memory_order_acquire); }
+
+    // Switches logging on: when the file is open or lines go to the debugger, only marks the
+    // log enabled (and says so on the debugger channel); otherwise opens the file.
+    void Enable();
+    // Opens the log file, `name` replacing the file name when it is not blank. Without
+    // `append` the file is emptied. Enables the log and returns 0, or returns -1 with the log
+    // disabled and "Unable to open log file <name> error= <errno>" on the debugger channel.
+    int Open(const char* name, bool append);
+    // Empties the log file (closes it and opens it again without append).
+    void Truncate();
+    // Closes the file and disables the log.
+    void Close();
+
+    // Writes one line. "$trunc" (any case) empties the file instead. A text with line feeds
+    // is split at every LF and CR, and each piece that is not blank is written as a line:
+    //   "a\r\n\r\nb" => "a", "b"
+    void WriteLine(const char* text);
+    // The composing operations join their parts with single spaces into one line; a null
+    // part is left out but its space stays: ("Key:", nullptr) => "Key: ".
+    void WriteText(const char* label, const char* text);
+    void WriteTexts(const char* first, const char* second, const char* third);
+    // Numbers in the log's form: ("Status", 404) => "Status 404 (0x194)", -5 => "-5 (0x-5)".
+    void WriteSigned(const char* label, int32_t number);
+    // 0x800C0005 => "2,148,270,085 (0x800c 0005)".
+    void WriteUnsigned(const char* label, uint64_t number);
+    // UTF-16 label and text, both converted to UTF-8.
+    void WriteWide(const char16_t* label, const char16_t* text);
+
+    // "<name detail>" (or "<name>" when the detail is blank), then one more tab of indentation.
+    void EnterScope(const char* name, const char* detail);
+    // One tab less, then "</name detail>" (or "</name>").
+    void LeaveScope(const char* name, const char* detail);
+
+    // The banner: 61 "=", the title, `programLine` (when given), the build line such as
+    // "EXE Linux 64-bit UTF-8 GCC 12.2.0 Dec 15 2026 11:50:00", 61 "=", the system version
+    // line such as "Linux version 6.1.0-18-amd64 (x86_64)", 61 "=".
+    void WriteBanner(const char* programLine);
+
+    // Lists the entries of `folder` whose names match `pattern` ("*.*" and "*" match every
+    // name), "." and ".." included, one line each between lines of 46 "-":
+    //   "     03/14/2026 09:26:53       <dir>  sub"
+    //   "     03/14/2026 09:26:53         123  notes.txt"
+    void ListDirectory(const char* folder, const char* pattern);
+
+    bool IsEnabled() const { return enabled_.load(std::memory_order_relaxed); }
+    bool IsAllowed() const { return allowed_; }
+    bool IsOpen() const;
+    // The full path of the log file (the numbered name after a fallback).
+    const DString& FileName() const { return fileName_; }
+    const DString& Title() const { return title_; }
+    int32_t Depth() const { return depth_.load(std::memory_order_relaxed); }
+    Variant GetVariant() const { return variant_; }
+    bool ReopensPerLine() const { return reopenPerLine_; }
+    bool Appends() const { return append_; }
+    bool CopiesToDebugger() const { return copyToDebugger_; }
+
+private:
+    // Emits one line (no LF inside) with the current indentation; the lock is held.
+    void EmitLine(std::string_view text);
+    // Runs the "$trunc" and splitting rules; the lock is held.
+    void WriteLineLocked(std::string_view text);
+    // Opens fileName_ (or its numbered form) with `append`; the lock is held. 0 or -1.
+    int OpenFile(bool append);
+    // Opens exactly `path`: 0, or the errno value.
+    int OpenPath(const DString& path, bool append);
+    void CloseFile();
+    // Sends a text to the debugger channel when lines go there or a message must be shown.
+    void SendToDebugger(std::string_view text);
+    // Builds a line from the parts already in scratch_ and writes it.
+    void WriteScratch();
+
+    static std::atomic<DDebugLog*> current_;
+
+    std::unique_ptr<DFile> file_;
+    DString scratch_;
+    DString line_;
+    DString title_;
+    DString fileName_;
+    bool reopenPerLine_ = false;
+    bool append_ = false;
+    std::atomic<bool> enabled_{false};
+    bool allowed_ = false;
+    bool copyToDebugger_ = false;
+    std::atomic<int32_t> depth_{0};
+    Variant variant_ = kPlexor;
+    // Set while a line is being emitted, so that a report of a failed write, which would
+    // log itself, is dropped instead of recursing.
+    bool emitting_ = false;
+};
