@@ -1,0 +1,71 @@
+// The documents a search found, with their hits and details.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tvxengine {
+
+namespace detail {
+struct ResultItem;
+class ServerCore;
+}  // namespace detail
+
+// Keys of SearchResults::Sort; add kSortAscending for ascending order.
+enum SortKey {
+    kSortAscending = 2,
+    kSortByName = 4,
+    kSortByDate = 8,
+    kSortByHits = 16,
+    kSortByLocation = 1024,
+};
+
+// A list of found documents. GetNthDoc selects one; the Doc... members then describe it.
+// Before any selection, or after selecting outside the list, they give empty values.
+// (A later version adds NewSearchReportJob.)
+class SearchResults {
+public:
+    SearchResults(std::string request, std::vector<detail::ResultItem> items);
+    ~SearchResults();
+    SearchResults(const SearchResults&) = delete;
+    SearchResults& operator=(const SearchResults&) = delete;
+
+    int Count() const;
+    // Selects item `index` (0-based); false when there is none.
+    bool GetNthDoc(int index);
+
+    // Full name of the document: a file path, or the name a data source gave.
+    std::string DocName() const;
+    int DocHitCount() const;
+    // The hits as word positions in the document, ascending, blank-separated ("3 7 12").
+    std::string DocHits() const;
+    std::vector<uint32_t> DocHitPositions() const;
+    // The hits as byte offsets and lengths in the document's text ("off len off len ...").
+    std::string DocHitByteOffsets() const;
+    double DocScore() const;
+    // One detail: "_shortName" (name without folder), "_location" (folder), "_date"
+    // ("YYYY-MM-DD HH:MM:SS", local time), "_size" (bytes), "_title", "_indexPath", "_type"
+    // ("Text", "HTML", "XML", "Binary", "Data"), "_hitCount", or a stored field. "" when absent.
+    std::string DocDetailItem(const std::string& name) const;
+    // Every detail of the selected item, one "name=value" line each.
+    std::string DocDetails() const;
+
+    // The request that found these documents.
+    const std::string& Request() const { return request_; }
+    // Hits in all documents.
+    long long TotalHits() const;
+
+    // Reorders the list by SortKey `flags` (unknown bits ignored) or, when `field` is not
+    // empty, by that detail item's text. The selection is cleared.
+    void Sort(int flags, const std::string& field);
+
+private:
+    std::string request_;
+    std::vector<detail::ResultItem> items_;
+    int selected_ = -1;
+    const detail::ResultItem* Selected() const;
+};
+
+}  // namespace tvxengine
