@@ -1,0 +1,101 @@
+#include "plxprot/byterange.h"
+
+#include <charconv>
+
+namespace plxprot {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Reads a run of decimal digits that is the whole of `text`; false for anything else.
+bool readNumber(std::string_view text, uint64_t& value) {
+    if (text.empty()) {
+        return false;
+    }
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool startsWithUnit(std::string_view text) {
+    static constexpr std::string_view unit = "bytes=";
+    if (text.size() < unit.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < unit.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (c != unit[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ByteRange ByteRange::parse(std::string_view header, uint64_t size) {
+    ByteRange range;
+    header = trim(header);
+    if (!startsWithUnit(header)) {
+        return range;
+    }
+    std::string_view spec = trim(header.substr(6));
+    if (spec.find(',') != std::string_view::npos) {
+        return range;
+    }
+    size_t dash = spec.find('-');
+    if (dash == std::string_view::npos) {
+        return range;
+    }
+    std::string_view firstText = trim(spec.substr(0, dash));
+    std::string_view lastText = trim(spec.substr(dash + 1));
+
+    uint64_t first = 0;
+    uint64_t last = 0;
+    if (firstText.empty()) {
+        // A suffix: the last N bytes.
+        uint64_t count = 0;
+        if (!readNumber(lastText, count)) {
+            return range;
+        }
+        if (count == 0 || size == 0) {
+            range.kind_ = Kind::Unsatisfiable;
+            return range;
+        }
+        first = count >= size ? 0 : size - count;
+        last = size - 1;
+    } else {
+        if (!readNumber(firstText, first)) {
+            return range;
+        }
+        if (lastText.empty()) {
+            last = UINT64_MAX;
+        } else if (!readNumber(lastText, last) || last < first) {
+            return range;
+        }
+        if (first >= size) {
+            range.kind_ = Kind::Unsatisfiable;
+            return range;
+        }
+        if (last >= size) {
+            last = size - 1;
+        }
+    }
+    range.kind_ = Kind::Partial;
+    range.first_ = first;
+    range.last_ = last;
+    return range;
+}
+
+}  // namespace plxprot

@@ -1,0 +1,40 @@
+// Answers GET and HEAD requests for the files of the data folder: the default documents of a
+// folder, content types by extension, single byte ranges, and refusals for anything that
+// resolves outside the folder.
+//
+//   "/"              => the first default document of the data folder that exists, else 404
+//   "/docs"          => 301 to "/docs/" (a folder is addressed with its trailing slash)
+//   "/a.pdf" + Range => 206 with Content-Range, or 416 when the range starts past the end
+//   "/link/x" where link points outside => 403
+#pragma once
+
+#include <httplib.h>
+
+#include <string>
+#include <vector>
+
+#include "plxprot/folderboundary.h"
+#include "plxprot/requestpath.h"
+
+namespace plxprot {
+
+class CollectionFiles {
+public:
+    CollectionFiles(const std::string& dataFolder, std::vector<std::string> defaultDocuments);
+
+    bool valid() const { return boundary_.valid(); }
+
+    // Fills `res` for `path` (whose verdict is Ok). `rangeHeader` is the request's Range value
+    // or empty. With `headOnly` no file content is read; the headers are those of a GET.
+    void serve(const RequestPath& path, const std::string& rangeHeader, bool headOnly,
+               httplib::Response& res) const;
+
+private:
+    void serveFile(const std::string& resolved, const std::string& typeName,
+                   const std::string& rangeHeader, bool headOnly, httplib::Response& res) const;
+
+    FolderBoundary boundary_;
+    std::vector<std::string> defaultDocuments_;
+};
+
+}  // namespace plxprot

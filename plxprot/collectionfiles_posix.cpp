@@ -1,0 +1,181 @@
+#include "plxprot/collectionfiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "plxprot/byterange.h"
+#include "plxprot/mimetypes.h"
+#include "plxprot/statusresponse.h"
+
+namespace plxprot {
+
+namespace {
+
+// Files up to this size are read into the response in one go; larger ones are streamed.
+constexpr uint64_t kWholeReadLimit = 256 * 1024;
+constexpr size_t kStreamChunk = 256 * 1024;
+
+// An open file shared by a streaming response and closed when the response is done with it.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile() { close(fd_); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads exactly `size` bytes at `offset`; false on an error or a file that shrank.
+bool readAt(int fd, char* buffer, size_t size, uint64_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t got = pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+char* streamBuffer() {
+    thread_local std::unique_ptr<char[]> buffer(new char[kStreamChunk]);
+    return buffer.get();
+}
+
+}  // namespace
+
+CollectionFiles::CollectionFiles(const std::string& dataFolder,
+                                 std::vector<std::string> defaultDocuments)
+    : boundary_(dataFolder), defaultDocuments_(std::move(defaultDocuments)) {}
+
+void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHeader, bool headOnly,
+                            httplib::Response& res) const {
+    std::string name = boundary_.folder();
+    for (const std::string& segment : path.segments()) {
+        if (name.back() != '/') {
+            name += '/';
+        }
+        name += segment;
+    }
+    std::string resolved;
+    switch (boundary_.resolve(name, resolved)) {
+        case FolderBoundary::Result::Inside:
+            break;
+        case FolderBoundary::Result::Missing:
+            setStatusResponse(res, 404);
+            return;
+        case FolderBoundary::Result::Outside:
+        case FolderBoundary::Result::Denied:
+            setStatusResponse(res, 403);
+            return;
+    }
+    struct stat info;
+    if (stat(resolved.c_str(), &info) != 0) {
+        setStatusResponse(res, 404);
+        return;
+    }
+    if (S_ISREG(info.st_mode)) {
+        if (path.trailingSlash()) {
+            setStatusResponse(res, 404);
+            return;
+        }
+        serveFile(resolved, path.segments().back(), rangeHeader, headOnly, res);
+        return;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        setStatusResponse(res, 403);
+        return;
+    }
+    if (!path.trailingSlash()) {
+        std::string location = path.rawPath() + "/";
+        if (path.hasQuery()) {
+            location += "?" + path.query();
+        }
+        setRedirectResponse(res, location);
+        return;
+    }
+    for (const std::string& document : defaultDocuments_) {
+        std::string documentResolved;
+        if (boundary_.resolve(resolved + "/" + document, documentResolved) !=
+            FolderBoundary::Result::Inside) {
+            continue;
+        }
+        if (stat(documentResolved.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            serveFile(documentResolved, document, rangeHeader, headOnly, res);
+            return;
+        }
+    }
+    setStatusResponse(res, 404);
+}
+
+void CollectionFiles::serveFile(const std::string& resolved, const std::string& typeName,
+                                const std::string& rangeHeader, bool headOnly,
+                                httplib::Response& res) const {
+    int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        setStatusResponse(res, errno == EACCES ? 403 : 404);
+        return;
+    }
+    auto file = std::make_shared<OpenFile>(fd);
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        setStatusResponse(res, 403);
+        return;
+    }
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    const std::string type(mimeTypeForName(typeName));
+    res.set_header("Accept-Ranges", "bytes");
+
+    ByteRange range = ByteRange::parse(rangeHeader, size);
+    uint64_t first = 0;
+    uint64_t length = size;
+    res.status = 200;
+    if (range.kind() == ByteRange::Kind::Unsatisfiable) {
+        setStatusResponse(res, 416);
+        res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return;
+    }
+    if (range.kind() == ByteRange::Kind::Partial) {
+        first = range.first();
+        length = range.length();
+        res.status = 206;
+        res.set_header("Content-Range", "bytes " + std::to_string(range.first()) + "-" +
+                                            std::to_string(range.last()) + "/" +
+                                            std::to_string(size));
+    }
+
+    if (length == 0 || (!headOnly && length <= kWholeReadLimit)) {
+        std::string body(length, '\0');
+        if (!readAt(fd, body.data(), body.size(), first)) {
+            setStatusResponse(res, 500);
+            return;
+        }
+        res.body = std::move(body);
+        res.set_header("Content-Type", type);
+        return;
+    }
+    // Streamed (or, for HEAD, only announced): the library asks for the content piece by piece
+    // at offsets from 0, which are offsets from `first` in the file.
+    res.set_content_provider(static_cast<size_t>(length), type,
+                             [file, first](size_t offset, size_t wanted, httplib::DataSink& sink) {
+                                 char* buffer = streamBuffer();
+                                 size_t chunk = wanted < kStreamChunk ? wanted : kStreamChunk;
+                                 if (!readAt(file->fd(), buffer, chunk, first + offset)) {
+                                     return false;
+                                 }
+                                 return sink.write(buffer, chunk);
+                             });
+}
+
+}  // namespace plxprot

@@ -1,0 +1,143 @@
+// Test support: a collection built in a temporary folder (root/data, root/cgi-bin) and an HTTP
+// client on raw sockets, so that request lines reach the server exactly as written.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace plxprot::test {
+
+// root/ with data/ and cgi-bin/, removed again at destruction.
+class TempCollection {
+public:
+    TempCollection() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "plxprot-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        std::filesystem::create_directories(data());
+        std::filesystem::create_directories(cgiBin());
+    }
+    ~TempCollection() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    TempCollection(const TempCollection&) = delete;
+    TempCollection& operator=(const TempCollection&) = delete;
+
+    std::string root() const { return root_; }
+    std::string data() const { return root_ + "/data"; }
+    std::string cgiBin() const { return root_ + "/cgi-bin"; }
+
+    // Writes `content` to `path` below the root, creating folders on the way.
+    void write(const std::string& path, const std::string& content, bool executable = false) {
+        std::filesystem::path full = root_ + "/" + path;
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream(full, std::ios::binary) << content;
+        if (executable) {
+            chmod(full.c_str(), 0755);
+        }
+    }
+
+    void symlink(const std::string& target, const std::string& path) {
+        std::filesystem::create_symlink(target, root_ + "/" + path);
+    }
+
+private:
+    std::string root_;
+};
+
+struct HttpReply {
+    int status = 0;                                   // 0: no answer (connection refused or closed)
+    std::multimap<std::string, std::string> headers;  // names in lower case
+    std::string body;
+
+    std::string header(const std::string& lowerCaseName) const {
+        auto found = headers.find(lowerCaseName);
+        return found == headers.end() ? std::string() : found->second;
+    }
+};
+
+// Sends `request` as it stands to 127.0.0.1:`port` and reads the reply until the server
+// closes the connection (requests are made with "Connection: close").
+inline HttpReply exchange(int port, const std::string& request) {
+    HttpReply reply;
+    int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(sock);
+        return reply;
+    }
+    size_t sent = 0;
+    while (sent < request.size()) {
+        ssize_t n = send(sock, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            break;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    std::string raw;
+    char buffer[65536];
+    ssize_t got;
+    while ((got = recv(sock, buffer, sizeof buffer, 0)) > 0) {
+        raw.append(buffer, static_cast<size_t>(got));
+    }
+    close(sock);
+
+    size_t end = raw.find("\r\n\r\n");
+    if (raw.compare(0, 9, "HTTP/1.1 ") != 0 || end == std::string::npos) {
+        return reply;
+    }
+    reply.status = std::atoi(raw.c_str() + 9);
+    size_t line = raw.find("\r\n") + 2;
+    while (line < end) {
+        size_t next = raw.find("\r\n", line);
+        std::string field = raw.substr(line, next - line);
+        size_t colon = field.find(':');
+        std::string name = field.substr(0, colon);
+        for (char& c : name) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        size_t value = field.find_first_not_of(' ', colon + 1);
+        reply.headers.emplace(name, value == std::string::npos ? "" : field.substr(value));
+        line = next + 2;
+    }
+    reply.body = raw.substr(end + 4);
+    return reply;
+}
+
+// A request with the given secret and Host (each left out when empty), extra header lines
+// ("Name: value") and body.
+inline std::string makeRequest(const std::string& method, const std::string& target,
+                               const std::string& secret, const std::string& host,
+                               const std::vector<std::string>& extraHeaders = {},
+                               const std::string& body = std::string()) {
+    std::string request = method + " " + target + " HTTP/1.1\r\n";
+    if (!host.empty()) {
+        request += "Host: " + host + "\r\n";
+    }
+    if (!secret.empty()) {
+        request += "X-Plx-Secret: " + secret + "\r\n";
+    }
+    for (const std::string& header : extraHeaders) {
+        request += header + "\r\n";
+    }
+    if (!body.empty() || method == "POST") {
+        request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    }
+    request += "Connection: close\r\n\r\n" + body;
+    return request;
+}
+
+}  // namespace plxprot::test
