@@ -111,7 +111,7 @@ public:
     long long FileCount() const;
     long long HitCount() const;
     StringList Errors() const;
-    // The found documents; empty until the search ended.
+    // The found documents; an empty list until the search ended.
     std::shared_ptr<SearchResults> Results() const;
 
 private:

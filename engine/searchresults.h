@@ -24,7 +24,7 @@ enum SortKey {
 
 // A list of found documents. GetNthDoc selects one; the Doc... members then describe it.
 // Before any selection, or after selecting outside the list, they give empty values.
-// (A later version adds NewSearchReportJob.)
+// (A later version adds NewSearchReportJob and DocHitByteOffsets.)
 class SearchResults {
 public:
     SearchResults(std::string request, std::vector<detail::ResultItem> items);
@@ -42,8 +42,6 @@ public:
     // The hits as word positions in the document, ascending, blank-separated ("3 7 12").
     std::string DocHits() const;
     std::vector<uint32_t> DocHitPositions() const;
-    // The hits as byte offsets and lengths in the document's text ("off len off len ...").
-    std::string DocHitByteOffsets() const;
     double DocScore() const;
     // One detail: "_shortName" (name without folder), "_location" (folder), "_date"
     // ("YYYY-MM-DD HH:MM:SS", local time), "_size" (bytes), "_title", "_indexPath", "_type"

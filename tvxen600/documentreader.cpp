@@ -1,0 +1,159 @@
+#include "tvxen600/documentreader.h"
+
+#include "engine/optionvalues.h"
+#include "tvxen600/markuptext.h"
+#include "tvxen600/utf8.h"
+
+namespace tvxengine::detail {
+
+namespace {
+
+std::string lowerExtension(const std::string& name) {
+    const size_t slash = name.find_last_of('/');
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return std::string();
+    }
+    std::string ext = name.substr(dot);
+    for (char& c : ext) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + 32);
+        }
+    }
+    return ext;
+}
+
+// 0 not UTF-16, 1 little-endian, 2 big-endian, judged by zero bytes in the first 4 KB.
+int utf16Guess(std::string_view bytes) {
+    const size_t n = std::min<size_t>(bytes.size(), 4096) & ~size_t{1};
+    if (n < 4) {
+        return 0;
+    }
+    size_t zeroOdd = 0;
+    size_t zeroEven = 0;
+    for (size_t i = 0; i < n; i += 2) {
+        zeroEven += bytes[i] == 0;
+        zeroOdd += bytes[i + 1] == 0;
+    }
+    const size_t units = n / 2;
+    if (zeroOdd * 10 >= units * 3 && zeroEven * 20 < units) {
+        return 1;
+    }
+    if (zeroEven * 10 >= units * 3 && zeroOdd * 20 < units) {
+        return 2;
+    }
+    return 0;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    size_t i = 0;
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t')) {
+        ++i;
+    }
+    if (text.size() - i < prefix.size()) {
+        return false;
+    }
+    for (size_t k = 0; k < prefix.size(); ++k) {
+        char c = text[i + k];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + 32);
+        }
+        if (c != prefix[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string printableRuns(std::string_view bytes) {
+    std::string out;
+    size_t runStart = 0;
+    size_t i = 0;
+    const auto endRun = [&](size_t end) {
+        if (end - runStart >= 4) {
+            out.append(bytes.substr(runStart, end - runStart));
+            out += ' ';
+        }
+    };
+    for (; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x20 || c >= 0x7F) {
+            endRun(i);
+            runStart = i + 1;
+        }
+    }
+    endRun(i);
+    return out;
+}
+
+}  // namespace
+
+std::string decodeText(std::string_view bytes) {
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        return std::string(bytes.substr(3));
+    }
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
+        return utf16BytesToUtf8(bytes.substr(2), false);
+    }
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
+        return utf16BytesToUtf8(bytes.substr(2), true);
+    }
+    if (const int guess = utf16Guess(bytes)) {
+        return utf16BytesToUtf8(bytes, guess == 2);
+    }
+    if (isValidUtf8(bytes)) {
+        return std::string(bytes);
+    }
+    return codePageToUtf8(bytes);
+}
+
+bool looksBinary(std::string_view bytes) {
+    if ((bytes.size() >= 2 &&
+         (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) ||
+        utf16Guess(bytes) != 0) {
+        return false;
+    }
+    const size_t n = std::min<size_t>(bytes.size(), 8192);
+    size_t controls = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0) {
+            return true;
+        }
+        controls += c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f';
+    }
+    return controls * 10 > n;
+}
+
+bool parseDocument(std::string_view bytes, const std::string& name, int binaryFiles,
+                   const std::string& xmlIgnoreTags, ParsedDocument& doc) {
+    const std::string ext = lowerExtension(name);
+    if (looksBinary(bytes)) {
+        if (binaryFiles == kBinaryDoNotIndex) {
+            return false;
+        }
+        doc = ParsedDocument();
+        doc.type = kTypeBinary;
+        doc.text = binaryFiles == kBinaryFilterText ? printableRuns(bytes) : codePageToUtf8(bytes);
+        for (char& c : doc.text) {
+            if (c == '\0') {
+                c = ' ';
+            }
+        }
+        return true;
+    }
+    const std::string text = decodeText(bytes);
+    if (ext == ".htm" || ext == ".html" || ext == ".xhtml" || ext == ".shtml" ||
+        startsWithNoCase(text, "<!doctype html") || startsWithNoCase(text, "<html")) {
+        doc = parseHtml(text);
+    } else if (ext == ".xml" || startsWithNoCase(text, "<?xml")) {
+        doc = parseXml(text, xmlIgnoreTags);
+    } else {
+        doc = ParsedDocument();
+        doc.text = text;
+    }
+    return true;
+}
+
+}  // namespace tvxengine::detail

@@ -1,0 +1,26 @@
+// Reads a document file into text and fields.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tvxen600/parseddocument.h"
+
+namespace tvxengine::detail {
+
+// Decodes plain text: a UTF-8 or UTF-16 byte-order mark decides; without one, text that looks
+// like UTF-16 (many zero bytes at odd or even offsets) is UTF-16, well-formed UTF-8 is UTF-8,
+// and anything else is the Windows-1252 code page.
+std::string decodeText(std::string_view bytes);
+
+// True when the bytes hold zero bytes or many control characters and are not UTF-16 text.
+bool looksBinary(std::string_view bytes);
+
+// The document of `bytes`, a file named `name`. HTML by extension (.htm, .html, .xhtml,
+// .shtml) or a leading "<!DOCTYPE html"/"<html"; XML by extension (.xml) or a leading "<?xml";
+// binary content per `binaryFiles` (BinaryFilesMode): 1 keeps runs of four or more printable
+// characters, 2 reads it as code page text, 3 gives false (not indexed).
+bool parseDocument(std::string_view bytes, const std::string& name, int binaryFiles,
+                   const std::string& xmlIgnoreTags, ParsedDocument& doc);
+
+}  // namespace tvxengine::detail

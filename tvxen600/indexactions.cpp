@@ -1,0 +1,435 @@
+// The actions of an index job on its database.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/indexdatasource.h"
+#include "engine/indexjob.h"
+#include "engine/jobstatushandler.h"
+#include "tvxen600/documentreader.h"
+#include "tvxen600/indexrun.h"
+#include "tvxen600/namepattern.h"
+#include "tvxen600/utf8.h"
+#include "tvxen600/wordbreaker.h"
+
+namespace tvxengine::detail {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Positions left free between the body and each field, so no phrase spans them.
+constexpr uint32_t kFieldGap = 100;
+
+long long modifiedSeconds(const fs::path& path, std::error_code& ec) {
+    const auto stamp = fs::last_write_time(path, ec);
+    if (ec) {
+        return 0;
+    }
+    const auto sys = std::chrono::file_clock::to_sys(stamp);
+    return std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
+}
+
+std::string cutUtf8(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return text;
+    }
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+// The first `chars` characters of the text with blank runs squeezed.
+std::string leadingText(const std::string& text, int chars) {
+    std::string out;
+    size_t pos = 0;
+    int count = 0;
+    bool space = false;
+    while (pos < text.size() && count < chars) {
+        const size_t start = pos;
+        const char32_t cp = decodeUtf8(text, pos);
+        if (cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r' || cp == '\f') {
+            space = !out.empty();
+            continue;
+        }
+        if (space) {
+            out += ' ';
+            ++count;
+            space = false;
+        }
+        out.append(text, start, pos - start);
+        ++count;
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> splitSourceFields(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t tab = text.find('\t', pos);
+        if (tab == std::string::npos) {
+            break;
+        }
+        size_t end = text.find('\t', tab + 1);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string name = text.substr(pos, tab - pos);
+        if (!name.empty()) {
+            fields.emplace_back(name, text.substr(tab + 1, end - tab - 1));
+        }
+        pos = end + 1;
+    }
+    return fields;
+}
+
+bool readFile(const std::string& path, std::string& out, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        why = fs::exists(path, ec) ? "permission denied or not readable" : "file not found";
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        why = "read error";
+        return false;
+    }
+    out = buffer.str();
+    return true;
+}
+
+}  // namespace
+
+std::string fieldPrefix(const std::string& name) {
+    std::string prefix = "X";
+    for (char c : name) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+        }
+        if (c != '*' && c != ':' && c != ' ' && prefix.size() < 41) {
+            prefix += c;
+        }
+    }
+    return prefix + ":";
+}
+
+Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
+                               const EngineSettings& settings,
+                               const std::vector<std::string>& storedPatterns) {
+    const WordBreaker breaker(settings.breaker);
+    Xapian::Document xdoc;
+    const std::vector<Token> tokens = breaker.Break(doc.text, 1);
+    uint32_t next = 1;
+    for (const Token& token : tokens) {
+        xdoc.add_posting(token.term, token.position);
+        next = token.position + 1;
+    }
+    record.wordCount = static_cast<long long>(tokens.size());
+    record.title =
+        doc.title.empty() ? leadingText(doc.text, settings.options.titleSize) : doc.title;
+    for (const Token& token : breaker.Break(doc.title, 1)) {
+        xdoc.add_term(fieldPrefix("title") + token.term);
+    }
+    for (const auto& [name, value] : doc.fields) {
+        const bool searchableName = !name.empty() && name[0] != '*';
+        const std::string prefix = fieldPrefix(name);
+        next += kFieldGap;
+        for (const Token& token : breaker.Break(value, next)) {
+            xdoc.add_posting(token.term, token.position);
+            if (searchableName) {
+                xdoc.add_posting(prefix + token.term, token.position);
+            }
+            next = token.position + 1;
+        }
+        const std::string bare = searchableName ? name : name.substr(1);
+        for (const std::string& pattern : storedPatterns) {
+            if (wildcardMatch(pattern, bare, true) || wildcardMatch(pattern, name, true)) {
+                record.stored.emplace_back(
+                    bare, cutUtf8(value, static_cast<size_t>(
+                                             std::max(0, settings.options.maxStoredFieldSize))));
+                break;
+            }
+        }
+    }
+    xdoc.add_term(idTerm(record.name));
+    xdoc.set_data(encodeDocRecord(record));
+    return xdoc;
+}
+
+void IndexRun::CreateEmpty() {
+    std::vector<Xapian::docid> all;
+    for (auto it = db_.postlist_begin(""); it != db_.postlist_end(""); ++it) {
+        all.push_back(*it);
+    }
+    for (Xapian::docid id : all) {
+        db_.delete_document(id);
+    }
+    UpdateCounts();
+}
+
+void IndexRun::Merge() {
+    Step(kStepMergingIndexes);
+    const std::vector<std::string> sources =
+        splitPathList(request_.indexesToMerge, settings_->options.separator);
+    for (const std::string& source : sources) {
+        try {
+            Xapian::Database src(source);
+            const Xapian::doccount total = src.get_doccount();
+            Xapian::doccount done = 0;
+            for (auto it = src.postlist_begin(""); it != src.postlist_end(""); ++it) {
+                if (CheckAbort() != 0) {
+                    return;
+                }
+                Xapian::Document d = src.get_document(*it);
+                DocRecord record;
+                if (!decodeDocRecord(d.get_data(), record)) {
+                    continue;
+                }
+                const std::string oldId = idTerm(record.name);
+                if (record.relative) {
+                    record.name = ResolveName(record, source);
+                    record.relative = false;
+                }
+                if (record.isFile) {
+                    const std::string stored = StoredName(record.name);
+                    record.relative = stored != record.name;
+                    record.name = stored;
+                }
+                const std::string newId = idTerm(record.name);
+                if (newId != oldId) {
+                    d.remove_term(oldId);
+                    d.add_term(newId);
+                }
+                d.set_data(encodeDocRecord(record));
+                db_.replace_document(newId, d);
+                percentDone = static_cast<int>(++done * 100 / std::max<Xapian::doccount>(total, 1));
+            }
+            UpdateCounts();
+        } catch (const Xapian::Error& e) {
+            control_.AddError("Unable to merge index " + source + ": " + e.get_description());
+        }
+    }
+}
+
+void IndexRun::RemoveDeleted() {
+    std::vector<Xapian::docid> gone;
+    std::error_code ec;
+    for (auto it = db_.allterms_begin("Q"); it != db_.allterms_end("Q"); ++it) {
+        auto post = db_.postlist_begin(*it);
+        if (post == db_.postlist_end(*it)) {
+            continue;
+        }
+        DocRecord record;
+        if (decodeDocRecord(db_.get_document(*post).get_data(), record) && record.isFile &&
+            !fs::exists(ResolveName(record, request_.indexPath), ec)) {
+            gone.push_back(*post);
+        }
+    }
+    for (Xapian::docid id : gone) {
+        db_.delete_document(id);
+    }
+    UpdateCounts();
+}
+
+int IndexRun::AddFiles() {
+    Step(kStepChecking);
+    const std::vector<std::string> include = splitPatterns(request_.includeFilters);
+    const std::vector<std::string> exclude = splitPatterns(request_.excludeFilters);
+    std::error_code ec;
+    const fs::path indexFolder = fs::weakly_canonical(request_.indexPath, ec);
+    std::vector<FileEntry> todo;
+    if (request_.toAddDir.empty() || !fs::is_directory(request_.toAddDir, ec)) {
+        control_.AddError("Folder to index not found: " + request_.toAddDir);
+        return 0;
+    }
+    const fs::path root = fs::absolute(request_.toAddDir).lexically_normal();
+    auto it =
+        fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
+        std::error_code entryError;
+        if (entry.is_directory(entryError)) {
+            if (fs::weakly_canonical(entry.path(), entryError) == indexFolder) {
+                it.disable_recursion_pending();
+            }
+            continue;
+        }
+        if (!entry.is_regular_file(entryError)) {
+            continue;
+        }
+        const std::string path = entry.path().string();
+        if (!passesFilters(entry.path().filename().string(), path, include, exclude)) {
+            continue;
+        }
+        const long long size = static_cast<long long>(entry.file_size(entryError));
+        const long long modified = modifiedSeconds(entry.path(), entryError);
+        // Unchanged files (same size and modification time) are skipped.
+        const std::string id = idTerm(StoredName(path));
+        auto post = db_.postlist_begin(id);
+        if (post != db_.postlist_end(id)) {
+            DocRecord record;
+            if (decodeDocRecord(db_.get_document(*post).get_data(), record) &&
+                record.size == size && record.modified == modified) {
+                continue;
+            }
+        }
+        todo.push_back(FileEntry{path, size, modified});
+        bytesToIndex += size;
+    }
+    long long done = 0;
+    for (const FileEntry& file : todo) {
+        if (const int stop = CheckAbort(); stop != 0) {
+            return stop;
+        }
+        SetCurrent(file.path, "");
+        statusCode = kStepIndexingFile;
+        if (request_.handler != nullptr) {
+            request_.handler->ReceiveFileInfo(file.path, 0);
+        }
+        std::string bytes;
+        std::string why;
+        if (!readFile(file.path, bytes, why)) {
+            control_.AddError("Unable to read " + file.path + ": " + why);
+        } else {
+            ParsedDocument doc;
+            if (parseDocument(bytes, file.path, settings_->options.binaryFiles,
+                              settings_->options.xmlIgnoreTags, doc)) {
+                SetCurrent(file.path, docTypeName(doc.type));
+                Step(kStepStoringWords);
+                DocRecord record;
+                record.size = file.size;
+                record.modified = file.modified;
+                IndexOne(file.path, doc, record);
+            }
+        }
+        bytesIndexed += file.size;
+        done += file.size;
+        percentDone = bytesToIndex > 0 ? static_cast<int>(done * 100 / bytesToIndex) : 100;
+        if (request_.handler != nullptr) {
+            request_.handler->ReceiveFileInfo(file.path, 100);
+            request_.handler->ReceiveProgress(percentDone);
+        }
+    }
+    return 0;
+}
+
+void IndexRun::IndexOne(const std::string& name, ParsedDocument& doc, DocRecord& record) {
+    record.name = record.isFile ? StoredName(name) : name;
+    record.relative = record.name != name;
+    record.type = doc.type;
+    Xapian::Document xdoc = buildDocument(doc, record, *settings_, storedPatterns_);
+    lastDocId_ = db_.replace_document(idTerm(record.name), xdoc);
+    lastWordCount_ = record.wordCount;
+    UpdateCounts();
+}
+
+int IndexRun::AddFromSource() {
+    IndexDataSource& source = *request_.dataSource;
+    Step(kStepChecking);
+    if (source.Rewind() != 0) {
+        control_.AddError("The data source could not be rewound");
+        return 0;
+    }
+    while (true) {
+        if (const int stop = CheckAbort(); stop != 0) {
+            return stop;
+        }
+        if (source.GetNextDoc() != 0) {
+            break;
+        }
+        const std::string name = source.DocName();
+        ParsedDocument doc;
+        DocRecord record;
+        record.isFile = source.DocIsFile();
+        record.displayName = source.DocDisplayName();
+        record.modified = static_cast<long long>(source.DocModifiedDate());
+        SetCurrent(name, "");
+        statusCode = kStepIndexingFile;
+        if (request_.handler != nullptr) {
+            request_.handler->ReceiveFileInfo(name, 0);
+        }
+        if (record.isFile) {
+            std::string bytes;
+            std::string why;
+            if (!readFile(name, bytes, why)) {
+                control_.AddError("Unable to read " + name + ": " + why);
+                continue;
+            }
+            record.size = static_cast<long long>(bytes.size());
+            if (!parseDocument(bytes, name, settings_->options.binaryFiles,
+                               settings_->options.xmlIgnoreTags, doc)) {
+                continue;
+            }
+        } else {
+            doc.text = source.DocText();
+            doc.type = kTypeData;
+            record.size = static_cast<long long>(doc.text.size());
+        }
+        const auto fields = splitSourceFields(source.DocFields());
+        doc.fields.insert(doc.fields.end(), fields.begin(), fields.end());
+        SetCurrent(name, docTypeName(doc.type));
+        Step(kStepStoringWords);
+        IndexOne(name, doc, record);
+        bytesIndexed += record.size;
+        source.SetDocId(static_cast<long>(lastDocId_));
+        source.SetDocWordCount(static_cast<long>(lastWordCount_));
+        source.SetDocTypeId(doc.type);
+        if (request_.handler != nullptr) {
+            request_.handler->ReceiveFileInfo(name, 100);
+        }
+    }
+    return 0;
+}
+
+void IndexRun::Compress() {
+    const std::string& path = request_.indexPath;
+    const std::string temporary = path + ".compact-tmp";
+    const std::string old = path + ".compact-old";
+    std::error_code ec;
+    try {
+        fs::remove_all(temporary, ec);
+        Xapian::Database(path).compact(temporary);
+        fs::remove_all(old, ec);
+        fs::rename(path, old);
+        fs::rename(temporary, path);
+        fs::remove_all(old, ec);
+    } catch (const Xapian::Error& e) {
+        control_.AddError("Unable to compress " + path + ": " + e.get_description());
+        fs::remove_all(temporary, ec);
+    } catch (const fs::filesystem_error& e) {
+        control_.AddError("Unable to compress " + path + ": " + e.what());
+        if (!fs::exists(path, ec) && fs::exists(old, ec)) {
+            fs::rename(old, path, ec);
+        }
+    }
+}
+
+void IndexRun::Verify() {
+    std::ostringstream report;
+    try {
+        const size_t problems = Xapian::Database::check(request_.indexPath, 0, &report);
+        if (problems > 0) {
+            control_.AddError("Index " + request_.indexPath + " has " + std::to_string(problems) +
+                              " problems: " + report.str());
+        }
+        Xapian::Database db(request_.indexPath);
+        for (auto it = db.postlist_begin(""); it != db.postlist_end(""); ++it) {
+            DocRecord record;
+            if (!decodeDocRecord(db.get_document(*it).get_data(), record)) {
+                control_.AddError("Index " + request_.indexPath + ": document " +
+                                  std::to_string(*it) + " has no record");
+            }
+        }
+    } catch (const Xapian::Error& e) {
+        control_.AddError("Index " + request_.indexPath +
+                          " failed verification: " + e.get_description());
+    }
+}
+
+}  // namespace tvxengine::detail

@@ -1,0 +1,108 @@
+// The work of one IndexJob: the actions on a Xapian database, the counters and callbacks.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <xapian.h>
+
+#include "tvxen600/docrecord.h"
+#include "tvxen600/jobcontrol.h"
+#include "tvxen600/parseddocument.h"
+#include "tvxen600/servercore.h"
+
+namespace tvxengine {
+class IndexDataSource;
+class JobStatusHandler;
+}  // namespace tvxengine
+
+namespace tvxengine::detail {
+
+// The job's settings, copied when it starts.
+struct IndexRequest {
+    std::string indexPath;
+    bool create = false;
+    bool add = false;
+    bool removeDeleted = false;
+    bool compress = false;
+    bool verify = false;
+    bool merge = false;
+    std::string indexesToMerge;
+    std::string toAddDir;
+    std::string includeFilters;
+    std::string excludeFilters;
+    std::string storedFields;
+    bool createRelativePaths = false;
+    IndexDataSource* dataSource = nullptr;
+    JobStatusHandler* handler = nullptr;
+};
+
+// Builds the Xapian document of a parsed document. Body words take positions from 1; each
+// field's words follow after a gap, both plain and under the field's prefix ("X" + upper-case
+// name + ":"), except that a name beginning with "*" gets no prefixed words. The title is
+// searchable under the "title" prefix. Fields matching `storedPatterns` are kept in `record`.
+Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
+                               const EngineSettings& settings,
+                               const std::vector<std::string>& storedPatterns);
+
+// The term prefix of field `name` ("XTITLE:" for "title").
+std::string fieldPrefix(const std::string& name);
+
+class IndexRun {
+public:
+    IndexRun(std::shared_ptr<ServerCore> core, IndexRequest request);
+
+    // The whole job; errors go to Control().
+    void Run();
+    JobControl& Control() { return control_; }
+
+    std::atomic<int> percentDone{0};
+    std::atomic<long long> bytesToIndex{0};
+    std::atomic<long long> bytesIndexed{0};
+    std::atomic<long long> docsInIndex{0};
+    std::atomic<long long> wordsInIndex{0};
+    std::atomic<int> statusCode{0};
+    void CurrentFile(std::string& name, std::string& location, std::string& type) const;
+
+private:
+    // Candidates of the add action.
+    struct FileEntry {
+        std::string path;
+        long long size;
+        long long modified;
+    };
+
+    void Step(int step);
+    int CheckAbort();  // 0, -1 or -2
+    void SetCurrent(const std::string& path, const std::string& type);
+    void UpdateCounts();
+    std::string StoredName(const std::string& path) const;
+    std::string ResolveName(const DocRecord& record, const std::string& indexPath) const;
+
+    void CreateEmpty();
+    void Merge();
+    void RemoveDeleted();
+    int AddFiles();  // returns the stop level reached
+    int AddFromSource();
+    void IndexOne(const std::string& name, ParsedDocument& doc, DocRecord& record);
+    void Compress();
+    void Verify();
+
+    std::shared_ptr<ServerCore> core_;
+    IndexRequest request_;
+    std::shared_ptr<const EngineSettings> settings_;
+    std::vector<std::string> storedPatterns_;
+    Xapian::WritableDatabase db_;
+    Xapian::docid lastDocId_ = 0;
+    long long lastWordCount_ = 0;
+    mutable std::mutex currentMutex_;
+    std::string currentName_;
+    std::string currentLocation_;
+    std::string currentType_;
+    JobControl control_;  // last: joins a running thread before the rest goes
+};
+
+}  // namespace tvxengine::detail

@@ -1,0 +1,81 @@
+#include "tvxen600/jobcontrol.h"
+
+#include <chrono>
+
+namespace tvxengine::detail {
+
+JobControl::~JobControl() {
+    if (thread_.joinable()) {
+        RequestStop(-1);
+        thread_.join();
+    }
+}
+
+bool JobControl::Claim() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (started_) {
+        errors_.push_back("A job can be executed only once");
+        return false;
+    }
+    started_ = true;
+    return true;
+}
+
+void JobControl::Finish() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+    done_.notify_all();
+}
+
+bool JobControl::RunHere(const std::function<void()>& body) {
+    if (!Claim()) {
+        return false;
+    }
+    body();
+    Finish();
+    return true;
+}
+
+bool JobControl::Start(std::function<void()> body) {
+    if (!Claim()) {
+        return false;
+    }
+    thread_ = std::thread([this, body = std::move(body)]() {
+        body();
+        Finish();
+    });
+    return true;
+}
+
+bool JobControl::WaitDone(int milliseconds) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!started_) {
+        return true;
+    }
+    done_.wait_for(lock, std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds),
+                   [this] { return finished_; });
+    return finished_;
+}
+
+void JobControl::RequestStop(int level) {
+    int current = stop_.load();
+    while (level < current && !stop_.compare_exchange_weak(current, level)) {
+    }
+}
+
+void JobControl::AddError(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    errors_.push_back(text);
+}
+
+std::vector<std::string> JobControl::Errors() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return errors_;
+}
+
+bool JobControl::HasErrors() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !errors_.empty();
+}
+
+}  // namespace tvxengine::detail

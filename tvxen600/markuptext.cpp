@@ -1,0 +1,329 @@
+#include "tvxen600/markuptext.h"
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "tvxen600/namepattern.h"
+#include "tvxen600/utf8.h"
+
+namespace tvxengine::detail {
+
+const char* docTypeName(int type) {
+    switch (type) {
+        case kTypeHtml:
+            return "HTML";
+        case kTypeXml:
+            return "XML";
+        case kTypeBinary:
+            return "Binary";
+        case kTypeData:
+            return "Data";
+        default:
+            return "Text";
+    }
+}
+
+namespace {
+
+struct NamedEntity {
+    const char* name;
+    char32_t cp;
+};
+
+constexpr NamedEntity kHtmlEntities[] = {
+    {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122}, {"hellip", 0x2026},
+    {"mdash", 0x2014}, {"ndash", 0x2013}, {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C},
+    {"rdquo", 0x201D}, {"laquo", 0xAB},   {"raquo", 0xBB},   {"euro", 0x20AC},  {"pound", 0xA3},
+    {"sect", 0xA7},    {"deg", 0xB0},     {"middot", 0xB7},  {"bull", 0x2022},  {"times", 0xD7},
+    {"szlig", 0xDF},   {"agrave", 0xE0},  {"aacute", 0xE1},  {"acirc", 0xE2},   {"auml", 0xE4},
+    {"aring", 0xE5},   {"ccedil", 0xE7},  {"egrave", 0xE8},  {"eacute", 0xE9},  {"ecirc", 0xEA},
+    {"euml", 0xEB},    {"iacute", 0xED},  {"icirc", 0xEE},   {"iuml", 0xEF},    {"ntilde", 0xF1},
+    {"oacute", 0xF3},  {"ocirc", 0xF4},   {"ouml", 0xF6},    {"oslash", 0xF8},  {"uacute", 0xFA},
+    {"ucirc", 0xFB},   {"uuml", 0xFC},    {"Agrave", 0xC0},  {"Aacute", 0xC1},  {"Auml", 0xC4},
+    {"Ccedil", 0xC7},  {"Eacute", 0xC9},  {"Egrave", 0xC8},  {"Ouml", 0xD6},    {"Uuml", 0xDC},
+    {"Ntilde", 0xD1},
+};
+
+bool lookupEntity(std::string_view name, bool html, char32_t& cp) {
+    static const NamedEntity kXml[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    for (const NamedEntity& e : kXml) {
+        if (name == e.name) {
+            cp = e.cp;
+            return true;
+        }
+    }
+    if (html) {
+        for (const NamedEntity& e : kHtmlEntities) {
+            if (name == e.name) {
+                cp = e.cp;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+std::string lowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + 32);
+        }
+    }
+    return out;
+}
+
+// Collapses blank runs to one space and trims.
+std::string squeeze(std::string_view s) {
+    std::string out;
+    bool space = false;
+    for (char c : s) {
+        if (isSpace(c)) {
+            space = !out.empty();
+            continue;
+        }
+        if (space) {
+            out += ' ';
+            space = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// The name of the tag starting after "<" or "</" at `pos`.
+std::string tagName(std::string_view s, size_t pos) {
+    size_t end = pos;
+    while (end < s.size() && !isSpace(s[end]) && s[end] != '>' && s[end] != '/') {
+        ++end;
+    }
+    return std::string(s.substr(pos, end - pos));
+}
+
+// The value of attribute `name` inside the tag text `tag` (between "<" and ">").
+std::string attribute(std::string_view tag, std::string_view name) {
+    const std::string lower = lowerAscii(tag);
+    size_t pos = 0;
+    while ((pos = lower.find(name, pos)) != std::string::npos) {
+        const bool startOk = pos > 0 && isSpace(lower[pos - 1]);
+        size_t p = pos + name.size();
+        while (p < lower.size() && isSpace(lower[p])) {
+            ++p;
+        }
+        if (!startOk || p >= lower.size() || lower[p] != '=') {
+            pos += name.size();
+            continue;
+        }
+        ++p;
+        while (p < lower.size() && isSpace(lower[p])) {
+            ++p;
+        }
+        if (p < tag.size() && (tag[p] == '"' || tag[p] == '\'')) {
+            const size_t close = tag.find(tag[p], p + 1);
+            return std::string(tag.substr(
+                p + 1, close == std::string_view::npos ? std::string_view::npos : close - p - 1));
+        }
+        size_t end = p;
+        while (end < tag.size() && !isSpace(tag[end]) && tag[end] != '>') {
+            ++end;
+        }
+        return std::string(tag.substr(p, end - p));
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string decodeEntities(std::string_view text, bool html) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t amp = text.find('&', pos);
+        if (amp == std::string_view::npos) {
+            out.append(text.substr(pos));
+            break;
+        }
+        out.append(text.substr(pos, amp - pos));
+        const size_t semi = text.find(';', amp);
+        char32_t cp = 0;
+        bool ok = false;
+        if (semi != std::string_view::npos && semi - amp <= 10) {
+            const std::string_view name = text.substr(amp + 1, semi - amp - 1);
+            if (name.size() > 1 && name[0] == '#') {
+                const bool hex = name[1] == 'x' || name[1] == 'X';
+                const std::string digits(name.substr(hex ? 2 : 1));
+                char* end = nullptr;
+                const unsigned long v = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+                ok = !digits.empty() && end && *end == '\0' && v > 0 && v <= 0x10FFFF;
+                cp = static_cast<char32_t>(v);
+            } else {
+                ok = lookupEntity(name, html, cp);
+            }
+        }
+        if (ok) {
+            appendUtf8(out, cp);
+            pos = semi + 1;
+        } else {
+            out += '&';
+            pos = amp + 1;
+        }
+    }
+    return out;
+}
+
+ParsedDocument parseHtml(std::string_view s) {
+    static const std::set<std::string> kInline = {"a",      "b",    "i",    "u",     "em",
+                                                  "strong", "span", "font", "small", "big",
+                                                  "sub",    "sup",  "code", "tt",    "abbr"};
+    ParsedDocument doc;
+    doc.type = kTypeHtml;
+    std::string raw;  // text with entities still encoded
+    std::string titleRaw;
+    bool inTitle = false;
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const size_t lt = s.find('<', pos);
+        const size_t stop = lt == std::string_view::npos ? s.size() : lt;
+        raw.append(s.substr(pos, stop - pos));
+        if (inTitle) {
+            titleRaw.append(s.substr(pos, stop - pos));
+        }
+        if (lt == std::string_view::npos) {
+            break;
+        }
+        if (s.compare(lt, 4, "<!--") == 0) {
+            const size_t end = s.find("-->", lt + 4);
+            pos = end == std::string_view::npos ? s.size() : end + 3;
+            raw += ' ';
+            continue;
+        }
+        const size_t gt = s.find('>', lt);
+        if (gt == std::string_view::npos) {
+            break;
+        }
+        const bool closing = lt + 1 < s.size() && s[lt + 1] == '/';
+        const std::string name = lowerAscii(tagName(s, lt + (closing ? 2 : 1)));
+        const std::string_view tag = s.substr(lt + 1, gt - lt - 1);
+        pos = gt + 1;
+        if (!closing && (name == "script" || name == "style")) {
+            const std::string lowerRest = lowerAscii(s.substr(pos));
+            const size_t end = lowerRest.find("</" + name);
+            pos = end == std::string::npos ? s.size() : pos + end;
+            raw += ' ';
+            continue;
+        }
+        if (name == "title") {
+            inTitle = !closing;
+        } else if (!closing && name == "meta") {
+            const std::string metaName = attribute(tag, "name");
+            const std::string content = attribute(tag, "content");
+            if (!metaName.empty()) {
+                doc.fields.emplace_back(metaName, squeeze(decodeEntities(content, true)));
+            }
+        }
+        if (!kInline.count(name)) {
+            raw += ' ';
+        }
+    }
+    doc.text = decodeEntities(raw, true);
+    doc.title = squeeze(decodeEntities(titleRaw, true));
+    return doc;
+}
+
+ParsedDocument parseXml(std::string_view s, const std::string& ignoreTags) {
+    std::set<std::string> ignored;
+    for (const std::string& name : splitPatterns(ignoreTags)) {
+        ignored.insert(lowerAscii(name));
+    }
+    ParsedDocument doc;
+    doc.type = kTypeXml;
+    struct Open {
+        std::string name;
+        std::string ownText;
+        bool ignored;
+    };
+    std::vector<Open> stack;
+    const auto addText = [&](std::string_view piece) {
+        if (!stack.empty() && stack.back().ignored) {
+            return;
+        }
+        const std::string decoded = decodeEntities(piece, false);
+        doc.text += decoded;
+        if (!stack.empty()) {
+            stack.back().ownText += decoded;
+        }
+    };
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const size_t lt = s.find('<', pos);
+        addText(s.substr(pos, (lt == std::string_view::npos ? s.size() : lt) - pos));
+        if (lt == std::string_view::npos) {
+            break;
+        }
+        if (s.compare(lt, 4, "<!--") == 0) {
+            const size_t end = s.find("-->", lt + 4);
+            pos = end == std::string_view::npos ? s.size() : end + 3;
+            continue;
+        }
+        if (s.compare(lt, 9, "<![CDATA[") == 0) {
+            const size_t end = s.find("]]>", lt + 9);
+            const std::string_view data = s.substr(
+                lt + 9, end == std::string_view::npos ? std::string_view::npos : end - lt - 9);
+            if (stack.empty() || !stack.back().ignored) {
+                doc.text += data;
+                if (!stack.empty()) {
+                    stack.back().ownText += data;
+                }
+            }
+            pos = end == std::string_view::npos ? s.size() : end + 3;
+            continue;
+        }
+        const size_t gt = s.find('>', lt);
+        if (gt == std::string_view::npos) {
+            break;
+        }
+        pos = gt + 1;
+        doc.text += ' ';
+        if (s[lt + 1] == '?' || s[lt + 1] == '!') {
+            continue;
+        }
+        const bool closing = s[lt + 1] == '/';
+        const bool empty = s[gt - 1] == '/';
+        const std::string name = tagName(s, lt + (closing ? 2 : 1));
+        if (closing) {
+            // Close up to the matching element; a stray end tag closes nothing.
+            for (size_t i = stack.size(); i-- > 0;) {
+                if (stack[i].name == name) {
+                    while (stack.size() > i) {
+                        Open top = std::move(stack.back());
+                        stack.pop_back();
+                        const std::string value = squeeze(top.ownText);
+                        if (!top.ignored && !value.empty()) {
+                            if (doc.title.empty() && lowerAscii(top.name) == "title") {
+                                doc.title = value;
+                            }
+                            doc.fields.emplace_back(top.name, value);
+                        }
+                    }
+                    break;
+                }
+            }
+            continue;
+        }
+        if (!empty) {
+            const bool parentIgnored = !stack.empty() && stack.back().ignored;
+            stack.push_back(
+                Open{name, std::string(), parentIgnored || ignored.count(lowerAscii(name))});
+        }
+    }
+    return doc;
+}
+
+}  // namespace tvxengine::detail

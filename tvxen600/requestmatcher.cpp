@@ -1,0 +1,484 @@
+#include "tvxen600/requestmatcher.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "tvxen600/indexrun.h"
+#include "tvxen600/namepattern.h"
+#include "tvxen600/utf8.h"
+#include "tvxen600/wordbreaker.h"
+
+namespace tvxengine::detail {
+
+struct RequestMatcher::Node {
+    RequestNode::Kind kind = RequestNode::kPhrase;
+    std::vector<std::vector<std::string>> slots;  // kPhrase: alternatives per word position
+    std::string label;
+    int weight = 0;
+    int distance = 0;
+    bool empty = false;  // only noise words
+    std::vector<std::unique_ptr<Node>> children;
+};
+
+namespace {
+
+using Node = RequestMatcher::Node;
+
+// Positions of terms in one document, fetched once each.
+class DocTerms {
+public:
+    DocTerms(const Xapian::Database& db, Xapian::docid did) : db_(db), did_(did) {}
+
+    bool Has(const std::string& term) {
+        auto it = present_.find(term);
+        if (it != present_.end()) {
+            return it->second;
+        }
+        Xapian::TermIterator t = db_.termlist_begin(did_);
+        t.skip_to(term);
+        const bool has = t != db_.termlist_end(did_) && *t == term;
+        present_[term] = has;
+        return has;
+    }
+
+    const std::vector<uint32_t>& Positions(const std::string& term) {
+        auto it = positions_.find(term);
+        if (it != positions_.end()) {
+            return it->second;
+        }
+        std::vector<uint32_t>& list = positions_[term];
+        if (Has(term)) {
+            for (auto p = db_.positionlist_begin(did_, term); p != db_.positionlist_end(did_, term);
+                 ++p) {
+                list.push_back(*p);
+            }
+        }
+        return list;
+    }
+
+private:
+    const Xapian::Database& db_;
+    Xapian::docid did_;
+    std::map<std::string, bool> present_;
+    std::map<std::string, std::vector<uint32_t>> positions_;
+};
+
+struct Eval {
+    bool matched = false;
+    bool neutral = false;  // a group of noise words: neither matches nor fails
+    std::set<uint32_t> hits;
+    std::map<std::string, int> byWord;
+};
+
+void absorb(Eval& into, const Eval& from) {
+    into.hits.insert(from.hits.begin(), from.hits.end());
+    for (const auto& [word, count] : from.byWord) {
+        into.byWord[word] += count;
+    }
+}
+
+Eval evaluate(const Node& node, DocTerms& terms) {
+    Eval result;
+    switch (node.kind) {
+        case RequestNode::kAll:
+            result.matched = true;
+            return result;
+        case RequestNode::kField:
+            return evaluate(*node.children[0], terms);
+        case RequestNode::kPhrase: {
+            if (node.empty) {
+                result.neutral = true;
+                return result;
+            }
+            std::vector<std::set<uint32_t>> sets(node.slots.size());
+            bool allPresent = true;
+            bool anyPositions = false;
+            for (size_t i = 0; i < node.slots.size(); ++i) {
+                bool present = false;
+                for (const std::string& term : node.slots[i]) {
+                    if (terms.Has(term)) {
+                        present = true;
+                        const auto& list = terms.Positions(term);
+                        sets[i].insert(list.begin(), list.end());
+                    }
+                }
+                allPresent = allPresent && present;
+                anyPositions = anyPositions || !sets[i].empty();
+            }
+            if (!allPresent) {
+                return result;
+            }
+            if (node.slots.size() == 1 || !anyPositions) {
+                result.matched = true;
+                result.hits = sets[0];
+            } else {
+                for (uint32_t start : sets[0]) {
+                    bool whole = true;
+                    for (size_t i = 1; i < sets.size() && whole; ++i) {
+                        whole = sets[i].count(start + static_cast<uint32_t>(i)) > 0;
+                    }
+                    if (whole) {
+                        result.matched = true;
+                        for (size_t i = 0; i < sets.size(); ++i) {
+                            result.hits.insert(start + static_cast<uint32_t>(i));
+                        }
+                    }
+                }
+            }
+            if (result.matched) {
+                result.byWord[node.label] += static_cast<int>(result.hits.size());
+            }
+            return result;
+        }
+        default:
+            break;
+    }
+    Eval left = evaluate(*node.children[0], terms);
+    Eval right = evaluate(*node.children[1], terms);
+    if (left.neutral && node.kind != RequestNode::kNot) {
+        return right;
+    }
+    if (right.neutral) {
+        return left;
+    }
+    switch (node.kind) {
+        case RequestNode::kAnd:
+            result.matched = left.matched && right.matched;
+            break;
+        case RequestNode::kOr:
+            result.matched = left.matched || right.matched;
+            break;
+        case RequestNode::kNot:
+            result.matched = left.matched && !right.matched;
+            if (result.matched) {
+                absorb(result, left);
+            }
+            return result;
+        case RequestNode::kNear: {
+            if (!left.matched || !right.matched) {
+                return result;
+            }
+            const auto close = [&](uint32_t p, const std::set<uint32_t>& others) {
+                auto it = others.lower_bound(p > static_cast<uint32_t>(node.distance)
+                                                 ? p - static_cast<uint32_t>(node.distance)
+                                                 : 0);
+                return it != others.end() && *it <= p + static_cast<uint32_t>(node.distance);
+            };
+            // Each side keeps the hits that have a partner on the other side.
+            for (const auto& [side, other] : {std::pair{&left, &right}, std::pair{&right, &left}}) {
+                int kept = 0;
+                for (uint32_t p : side->hits) {
+                    if (close(p, other->hits)) {
+                        result.hits.insert(p);
+                        ++kept;
+                    }
+                }
+                if (side->byWord.size() == 1) {
+                    result.byWord[side->byWord.begin()->first] += kept;
+                } else {
+                    for (const auto& [word, count] : side->byWord) {
+                        result.byWord[word] += count;
+                    }
+                }
+            }
+            result.matched = !result.hits.empty();
+            if (!result.matched) {
+                result.byWord.clear();
+            }
+            return result;
+        }
+        default:
+            break;
+    }
+    if (left.matched) {
+        absorb(result, left);
+    }
+    if (right.matched) {
+        absorb(result, right);
+    }
+    return result;
+}
+
+std::optional<Xapian::Query> build(const Node& node) {
+    switch (node.kind) {
+        case RequestNode::kAll:
+            return Xapian::Query::MatchAll;
+        case RequestNode::kField:
+            return build(*node.children[0]);
+        case RequestNode::kPhrase: {
+            if (node.empty) {
+                return std::nullopt;
+            }
+            std::vector<Xapian::Query> parts;
+            for (const auto& slot : node.slots) {
+                if (slot.empty()) {
+                    return Xapian::Query::MatchNothing;
+                }
+                parts.push_back(slot.size() == 1 ? Xapian::Query(slot[0])
+                                                 : Xapian::Query(Xapian::Query::OP_OR, slot.begin(),
+                                                                 slot.end()));
+            }
+            Xapian::Query q =
+                parts.size() == 1
+                    ? parts[0]
+                    : Xapian::Query(Xapian::Query::OP_PHRASE, parts.begin(), parts.end(),
+                                    static_cast<Xapian::termcount>(parts.size()));
+            if (node.weight > 0) {
+                q = Xapian::Query(Xapian::Query::OP_SCALE_WEIGHT, q, node.weight);
+            }
+            return q;
+        }
+        default:
+            break;
+    }
+    std::optional<Xapian::Query> left = build(*node.children[0]);
+    std::optional<Xapian::Query> right = build(*node.children[1]);
+    if (!right) {
+        return left;
+    }
+    if (!left) {
+        return node.kind == RequestNode::kNot ? std::nullopt : right;
+    }
+    switch (node.kind) {
+        case RequestNode::kAnd:
+            return Xapian::Query(Xapian::Query::OP_AND, *left, *right);
+        case RequestNode::kOr:
+            return Xapian::Query(Xapian::Query::OP_OR, *left, *right);
+        case RequestNode::kNot:
+            return Xapian::Query(Xapian::Query::OP_AND_NOT, *left, *right);
+        default: {
+            const Node& a = *node.children[0];
+            const Node& b = *node.children[1];
+            const bool simple = a.kind == RequestNode::kPhrase && b.kind == RequestNode::kPhrase &&
+                                a.slots.size() == 1 && b.slots.size() == 1 && a.weight == 0 &&
+                                b.weight == 0;
+            if (simple) {
+                const Xapian::Query both[] = {*left, *right};
+                return Xapian::Query(Xapian::Query::OP_NEAR, both, both + 2,
+                                     static_cast<Xapian::termcount>(node.distance + 1));
+            }
+            return Xapian::Query(Xapian::Query::OP_AND, *left, *right);
+        }
+    }
+}
+
+class Compiler {
+public:
+    Compiler(const Xapian::Database& db, const EngineSettings& settings,
+             const MatchOptions& options, std::vector<std::string>& notes)
+        : db_(db),
+          settings_(settings),
+          options_(options),
+          notes_(notes),
+          breaker_(settings.breaker) {}
+
+    std::unique_ptr<Node> Compile(const RequestNode& in, const std::string& prefix) {
+        auto node = std::make_unique<Node>();
+        node->kind = in.kind;
+        node->distance = in.distance;
+        if (in.kind == RequestNode::kField) {
+            node->children.push_back(Compile(*in.children[0], fieldPrefix(in.field)));
+            return node;
+        }
+        for (const auto& child : in.children) {
+            node->children.push_back(Compile(*child, prefix));
+        }
+        if (in.kind != RequestNode::kPhrase) {
+            return node;
+        }
+        for (const WordSpec& word : in.words) {
+            node->label += (node->label.empty() ? "" : " ") + word.text;
+            if (word.weight > 0) {
+                node->weight = word.weight;
+            }
+            AddWord(word, prefix, node->slots);
+        }
+        node->empty = node->slots.empty();
+        return node;
+    }
+
+private:
+    void AddWord(const WordSpec& word, const std::string& prefix,
+                 std::vector<std::vector<std::string>>& slots) {
+        if (word.synonym || options_.synonyms) {
+            Note("Synonym searching is not available in this engine version");
+        }
+        const char digit = settings_.options.matchDigitChar;
+        const bool wildcard = word.text.find_first_of("*?") != std::string::npos ||
+                              (digit != 0 && word.text.find(digit) != std::string::npos);
+        if (wildcard) {
+            const std::string pattern = foldText(word.text);
+            std::string literal = pattern.substr(
+                0, pattern.find_first_of(std::string("*?") + (digit ? std::string(1, digit) : "")));
+            std::vector<std::string> alts;
+            Scan(prefix, literal, alts, [&](const std::string& body) {
+                return wildcardMatch(pattern, body, false, digit);
+            });
+            slots.push_back(std::move(alts));
+            return;
+        }
+        for (const Token& token : breaker_.Break(word.text)) {
+            std::vector<std::string> alts{prefix + token.term};
+            if (word.stem || options_.stemming) {
+                const std::string stem = settings_.stemmer.Stem(token.term);
+                Scan(prefix, FirstChars(stem, 3), alts,
+                     [&](const std::string& body) { return settings_.stemmer.Stem(body) == stem; });
+            }
+            int k = word.fuzzy;
+            if (k == 0 && options_.fuzziness > 0) {
+                const int length = static_cast<int>(token.term.size());
+                k = std::max(1, (options_.fuzziness * length + 19) / 20);
+            }
+            if (k > 0) {
+                Scan(prefix, "", alts, [&](const std::string& body) {
+                    return editDistance(body, token.term, k) <= k;
+                });
+            }
+            if (word.phonic || options_.phonic) {
+                const std::string code = soundex(token.term);
+                if (!code.empty()) {
+                    Scan(prefix, code.substr(0, 1), alts,
+                         [&](const std::string& body) { return soundex(body) == code; });
+                }
+            }
+            std::sort(alts.begin(), alts.end());
+            alts.erase(std::unique(alts.begin(), alts.end()), alts.end());
+            slots.push_back(std::move(alts));
+        }
+    }
+
+    static std::string FirstChars(const std::string& word, size_t count) {
+        size_t pos = 0;
+        for (size_t i = 0; i < count && pos < word.size(); ++i) {
+            decodeUtf8(word, pos);
+        }
+        return word.substr(0, pos);
+    }
+
+    // Adds index words (under `prefix`, starting with `literal`) that `accept` takes.
+    template <typename Accept>
+    void Scan(const std::string& prefix, const std::string& literal, std::vector<std::string>& out,
+              Accept accept) {
+        const std::string start = prefix + literal;
+        const size_t limit = static_cast<size_t>(std::max(1, settings_.options.maxWordsToRetrieve));
+        size_t added = 0;
+        for (auto it = db_.allterms_begin(start); it != db_.allterms_end(start); ++it) {
+            const std::string term = *it;
+            const std::string body = term.substr(prefix.size());
+            if (prefix.empty() && !body.empty() && body[0] >= 'A' && body[0] <= 'Z') {
+                continue;  // a prefixed term
+            }
+            if (accept(body)) {
+                out.push_back(term);
+                if (++added >= limit) {
+                    Note("A word of the request stands for more than " + std::to_string(limit) +
+                         " index words; the rest were left out");
+                    break;
+                }
+            }
+        }
+    }
+
+    void Note(const std::string& text) {
+        if (std::find(notes_.begin(), notes_.end(), text) == notes_.end()) {
+            notes_.push_back(text);
+        }
+    }
+
+    const Xapian::Database& db_;
+    const EngineSettings& settings_;
+    MatchOptions options_;
+    std::vector<std::string>& notes_;
+    WordBreaker breaker_;
+};
+
+}  // namespace
+
+int editDistance(const std::string& a, const std::string& b, int limit) {
+    std::u32string x, y;
+    for (size_t p = 0; p < a.size();) {
+        x += decodeUtf8(a, p);
+    }
+    for (size_t p = 0; p < b.size();) {
+        y += decodeUtf8(b, p);
+    }
+    const int n = static_cast<int>(x.size());
+    const int m = static_cast<int>(y.size());
+    if (std::abs(n - m) > limit) {
+        return limit + 1;
+    }
+    std::vector<int> row(static_cast<size_t>(m) + 1);
+    for (int j = 0; j <= m; ++j) {
+        row[static_cast<size_t>(j)] = j;
+    }
+    for (int i = 1; i <= n; ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        int best = row[0];
+        for (int j = 1; j <= m; ++j) {
+            const int above = row[static_cast<size_t>(j)];
+            const int cost = x[static_cast<size_t>(i - 1)] == y[static_cast<size_t>(j - 1)] ? 0 : 1;
+            row[static_cast<size_t>(j)] =
+                std::min({above + 1, row[static_cast<size_t>(j - 1)] + 1, diagonal + cost});
+            diagonal = above;
+            best = std::min(best, row[static_cast<size_t>(j)]);
+        }
+        if (best > limit) {
+            return limit + 1;
+        }
+    }
+    return row[static_cast<size_t>(m)];
+}
+
+std::string soundex(const std::string& word) {
+    static const char kCodes[] = "01230120022455012623010202";  // a..z
+    if (word.empty() || word[0] < 'a' || word[0] > 'z') {
+        return std::string();
+    }
+    std::string code(1, word[0]);
+    char last = kCodes[word[0] - 'a'];
+    for (size_t i = 1; i < word.size() && code.size() < 4; ++i) {
+        const char c = word[i];
+        if (c < 'a' || c > 'z') {
+            continue;
+        }
+        const char digit = kCodes[c - 'a'];
+        if (digit != '0' && digit != last) {
+            code += digit;
+        }
+        if (c != 'h' && c != 'w') {
+            last = digit;
+        }
+    }
+    code.resize(4, '0');
+    return code;
+}
+
+RequestMatcher::RequestMatcher(const RequestNode& root, const Xapian::Database& db,
+                               const EngineSettings& settings, const MatchOptions& options,
+                               std::vector<std::string>& notes)
+    : db_(db) {
+    Compiler compiler(db, settings, options, notes);
+    root_ = compiler.Compile(root, std::string());
+    if (std::optional<Xapian::Query> q = build(*root_)) {
+        query_ = *q;
+    }
+}
+
+RequestMatcher::~RequestMatcher() = default;
+
+bool RequestMatcher::Searchable() const {
+    return !query_.empty();
+}
+
+DocMatch RequestMatcher::Match(Xapian::docid did) const {
+    DocTerms terms(db_, did);
+    Eval eval = evaluate(*root_, terms);
+    DocMatch match;
+    match.matched = eval.matched;
+    match.hits = std::move(eval.hits);
+    match.hitsByWord = std::move(eval.byWord);
+    return match;
+}
+
+}  // namespace tvxengine::detail

@@ -1,0 +1,63 @@
+// A parsed request bound to the words of an index: the Xapian query that finds candidate
+// documents, and the exact check that confirms each one and yields its hit positions.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <xapian.h>
+
+#include "tvxen600/requestparser.h"
+#include "tvxen600/servercore.h"
+
+namespace tvxengine::detail {
+
+// Search-wide switches that apply to every word.
+struct MatchOptions {
+    bool stemming = false;
+    bool phonic = false;
+    int fuzziness = 0;  // 0 to 10
+    bool synonyms = false;
+};
+
+// What one document holds of the request.
+struct DocMatch {
+    bool matched = false;
+    std::set<uint32_t> hits;                // word positions
+    std::map<std::string, int> hitsByWord;  // request word => hits
+};
+
+class RequestMatcher {
+public:
+    // Binds `root` to `db`. Words with wildcards, fuzzy, phonic or stemmed forms become every
+    // index word they stand for (at most the options' MaxWordsToRetrieve each). Notes on
+    // features this engine lacks go to `notes`.
+    RequestMatcher(const RequestNode& root, const Xapian::Database& db,
+                   const EngineSettings& settings, const MatchOptions& options,
+                   std::vector<std::string>& notes);
+    ~RequestMatcher();
+
+    // False when no word of the request can be searched (all noise words, say).
+    bool Searchable() const;
+    const Xapian::Query& Query() const { return query_; }
+    // The exact check of document `did` of the database given to the constructor.
+    DocMatch Match(Xapian::docid did) const;
+
+    struct Node;
+
+private:
+    const Xapian::Database& db_;
+    std::unique_ptr<Node> root_;
+    Xapian::Query query_;
+};
+
+// Levenshtein distance of two UTF-8 words in code points, or limit + 1 once it exceeds limit.
+int editDistance(const std::string& a, const std::string& b, int limit);
+
+// Soundex code of a folded word ("robert" => "r163"); "" when it starts with no ASCII letter.
+std::string soundex(const std::string& word);
+
+}  // namespace tvxengine::detail

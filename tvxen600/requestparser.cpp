@@ -1,0 +1,386 @@
+#include "tvxen600/requestparser.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "tvxen600/utf8.h"
+
+namespace tvxengine::detail {
+
+namespace {
+
+struct LexToken {
+    enum Kind { kWord, kQuoted, kOpen, kClose, kEnd };
+    Kind kind = kEnd;
+    std::string text;
+    size_t position = 0;  // characters, from 1
+};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// Character position (from 1) of byte offset `offset`.
+size_t charPosition(std::string_view text, size_t offset) {
+    size_t count = 0;
+    size_t pos = 0;
+    while (pos < offset && pos < text.size()) {
+        decodeUtf8(text, pos);
+        ++count;
+    }
+    return count + 1;
+}
+
+struct ParseFailure {
+    size_t position;
+    std::string message;
+};
+
+class Parser {
+public:
+    Parser(std::string_view request, const SpecialChars& chars) : request_(request), chars_(chars) {
+        Lex();
+    }
+
+    std::unique_ptr<RequestNode> Parse() {
+        if (tokens_.size() == 1) {
+            throw ParseFailure{1, "the request is empty"};
+        }
+        auto root = ParseOr();
+        const LexToken& t = Peek();
+        if (t.kind == LexToken::kClose) {
+            throw ParseFailure{t.position, "\")\" has no matching \"(\""};
+        }
+        if (t.kind != LexToken::kEnd) {
+            throw ParseFailure{t.position,
+                               "a connector (and, or, not, w/N) is missing before " + Describe(t)};
+        }
+        return root;
+    }
+
+    std::unique_ptr<RequestNode> ParseNatural() {
+        auto root = std::unique_ptr<RequestNode>();
+        for (const LexToken& t : tokens_) {
+            if (t.kind != LexToken::kWord && t.kind != LexToken::kQuoted) {
+                continue;
+            }
+            size_t offset = 0;
+            for (const std::string& piece : SplitBlanks(t.text)) {
+                auto leaf = std::make_unique<RequestNode>();
+                leaf->words.push_back(MakeWord(piece, t.position + offset));
+                offset += piece.size() + 1;
+                root = root ? Combine(RequestNode::kOr, std::move(root), std::move(leaf))
+                            : std::move(leaf);
+            }
+        }
+        if (!root) {
+            throw ParseFailure{1, "the request is empty"};
+        }
+        return root;
+    }
+
+private:
+    void Lex() {
+        size_t pos = 0;
+        while (pos < request_.size()) {
+            const char c = request_[pos];
+            if (isBlank(c)) {
+                ++pos;
+                continue;
+            }
+            LexToken t;
+            t.position = charPosition(request_, pos);
+            if (c == '(' || c == ')') {
+                t.kind = c == '(' ? LexToken::kOpen : LexToken::kClose;
+                t.text = std::string(1, c);
+                ++pos;
+            } else if (c == '"') {
+                const size_t close = request_.find('"', pos + 1);
+                if (close == std::string_view::npos) {
+                    throw ParseFailure{t.position, "the quotation mark is not closed"};
+                }
+                t.kind = LexToken::kQuoted;
+                t.text = std::string(request_.substr(pos + 1, close - pos - 1));
+                pos = close + 1;
+            } else {
+                size_t end = pos;
+                while (end < request_.size() && !isBlank(request_[end]) && request_[end] != '(' &&
+                       request_[end] != ')' && request_[end] != '"') {
+                    ++end;
+                }
+                t.kind = LexToken::kWord;
+                t.text = std::string(request_.substr(pos, end - pos));
+                pos = end;
+            }
+            tokens_.push_back(t);
+        }
+        LexToken end;
+        end.position = charPosition(request_, request_.size());
+        tokens_.push_back(end);
+    }
+
+    const LexToken& Peek(size_t ahead = 0) const {
+        return tokens_[std::min(index_ + ahead, tokens_.size() - 1)];
+    }
+    const LexToken& Next() { return tokens_[std::min(index_++, tokens_.size() - 1)]; }
+
+    static bool IsKeyword(const LexToken& t, const char* word) {
+        return t.kind == LexToken::kWord && lower(t.text) == word;
+    }
+    // -1 when `t` is not "w/N".
+    static int NearDistance(const LexToken& t) {
+        if (t.kind != LexToken::kWord || t.text.size() < 3 || lower(t.text.substr(0, 2)) != "w/") {
+            return -1;
+        }
+        for (size_t i = 2; i < t.text.size(); ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(t.text[i]))) {
+                return -1;
+            }
+        }
+        return std::atoi(t.text.c_str() + 2);
+    }
+    static bool IsConnector(const LexToken& t) {
+        return IsKeyword(t, "and") || IsKeyword(t, "or") || IsKeyword(t, "not") ||
+               IsKeyword(t, "contains") || NearDistance(t) >= 0;
+    }
+    static std::string Describe(const LexToken& t) {
+        return t.kind == LexToken::kEnd ? std::string("the end of the request")
+                                        : "\"" + t.text + "\"";
+    }
+
+    static std::unique_ptr<RequestNode> Combine(RequestNode::Kind kind,
+                                                std::unique_ptr<RequestNode> left,
+                                                std::unique_ptr<RequestNode> right) {
+        auto node = std::make_unique<RequestNode>();
+        node->kind = kind;
+        node->children.push_back(std::move(left));
+        node->children.push_back(std::move(right));
+        return node;
+    }
+
+    // The operand after connector `after`.
+    std::unique_ptr<RequestNode> Operand(const LexToken& after,
+                                         std::unique_ptr<RequestNode> (Parser::*rule)()) {
+        const LexToken& t = Peek();
+        if (t.kind == LexToken::kEnd || t.kind == LexToken::kClose ||
+            (IsConnector(t) && !IsKeyword(t, "not"))) {
+            throw ParseFailure{
+                t.position, "\"" + after.text + "\" at position " + std::to_string(after.position) +
+                                " needs a word or group after it, not " + Describe(t)};
+        }
+        return (this->*rule)();
+    }
+
+    std::unique_ptr<RequestNode> ParseOr() {
+        auto left = ParseAnd();
+        while (IsKeyword(Peek(), "or")) {
+            const LexToken op = Next();
+            left = Combine(RequestNode::kOr, std::move(left), Operand(op, &Parser::ParseAnd));
+        }
+        return left;
+    }
+
+    std::unique_ptr<RequestNode> ParseAnd() {
+        auto left = ParseNot();
+        while (IsKeyword(Peek(), "and")) {
+            const LexToken op = Next();
+            if (IsKeyword(Peek(), "not")) {
+                const LexToken notOp = Next();
+                left =
+                    Combine(RequestNode::kNot, std::move(left), Operand(notOp, &Parser::ParseNear));
+            } else {
+                left = Combine(RequestNode::kAnd, std::move(left), Operand(op, &Parser::ParseNot));
+            }
+        }
+        return left;
+    }
+
+    std::unique_ptr<RequestNode> ParseNot() {
+        std::unique_ptr<RequestNode> left;
+        if (IsKeyword(Peek(), "not")) {
+            const LexToken op = Next();
+            auto all = std::make_unique<RequestNode>();
+            all->kind = RequestNode::kAll;
+            left = Combine(RequestNode::kNot, std::move(all), Operand(op, &Parser::ParseNear));
+        } else {
+            left = ParseNear();
+        }
+        while (IsKeyword(Peek(), "not")) {
+            const LexToken op = Next();
+            left = Combine(RequestNode::kNot, std::move(left), Operand(op, &Parser::ParseNear));
+        }
+        return left;
+    }
+
+    std::unique_ptr<RequestNode> ParseNear() {
+        auto left = ParseUnit();
+        while (NearDistance(Peek()) >= 0) {
+            const LexToken op = Next();
+            auto node =
+                Combine(RequestNode::kNear, std::move(left), Operand(op, &Parser::ParseUnit));
+            node->distance = NearDistance(op);
+            left = std::move(node);
+        }
+        return left;
+    }
+
+    std::unique_ptr<RequestNode> ParseUnit() {
+        const LexToken& t = Peek();
+        if (t.kind == LexToken::kOpen) {
+            const LexToken open = Next();
+            if (Peek().kind == LexToken::kClose) {
+                throw ParseFailure{
+                    Peek().position,
+                    "the group at position " + std::to_string(open.position) + " is empty"};
+            }
+            auto inner = ParseOr();
+            if (Peek().kind != LexToken::kClose) {
+                const LexToken& bad = Peek();
+                if (bad.kind == LexToken::kEnd) {
+                    throw ParseFailure{open.position, "missing \")\" for this \"(\""};
+                }
+                throw ParseFailure{bad.position,
+                                   "a connector (and, or, not, w/N) is missing "
+                                   "before " +
+                                       Describe(bad)};
+            }
+            Next();
+            return inner;
+        }
+        if (t.kind == LexToken::kWord && !IsConnector(t) && IsKeyword(Peek(1), "contains")) {
+            const LexToken name = Next();
+            const LexToken op = Next();
+            auto node = std::make_unique<RequestNode>();
+            node->kind = RequestNode::kField;
+            node->field = name.text;
+            node->children.push_back(Operand(op, &Parser::ParseUnit));
+            return node;
+        }
+        if (IsKeyword(t, "contains")) {
+            throw ParseFailure{t.position, "\"contains\" needs a field name before it"};
+        }
+        if (t.kind == LexToken::kQuoted) {
+            const LexToken quoted = Next();
+            auto node = std::make_unique<RequestNode>();
+            size_t offset = 1;
+            for (const std::string& piece : SplitBlanks(quoted.text)) {
+                node->words.push_back(MakeWord(piece, quoted.position + offset));
+                offset += piece.size() + 1;
+            }
+            if (node->words.empty()) {
+                throw ParseFailure{quoted.position, "the quoted phrase is empty"};
+            }
+            return node;
+        }
+        if (t.kind != LexToken::kWord || IsConnector(t)) {
+            throw ParseFailure{t.position, "a word or group is expected, not " + Describe(t)};
+        }
+        auto node = std::make_unique<RequestNode>();
+        while (Peek().kind == LexToken::kWord && !IsConnector(Peek()) &&
+               !IsKeyword(Peek(1), "contains")) {
+            const LexToken word = Next();
+            node->words.push_back(MakeWord(word.text, word.position));
+        }
+        if (node->words.empty()) {
+            throw ParseFailure{t.position, "a word is expected before \"contains\""};
+        }
+        return node;
+    }
+
+    static std::vector<std::string> SplitBlanks(const std::string& text) {
+        std::vector<std::string> out;
+        std::string current;
+        for (char c : text) {
+            if (isBlank(c)) {
+                if (!current.empty()) {
+                    out.push_back(current);
+                }
+                current.clear();
+            } else {
+                current += c;
+            }
+        }
+        if (!current.empty()) {
+            out.push_back(current);
+        }
+        return out;
+    }
+
+    WordSpec MakeWord(const std::string& raw, size_t position) const {
+        WordSpec w;
+        w.position = position;
+        size_t begin = 0;
+        size_t end = raw.size();
+        while (begin < end) {
+            const char c = raw[begin];
+            if (c == chars_.fuzzy && chars_.fuzzy) {
+                ++w.fuzzy;
+            } else if (c == chars_.phonic && chars_.phonic) {
+                w.phonic = true;
+            } else if (c == chars_.synonym && chars_.synonym) {
+                w.synonym = true;
+            } else {
+                break;
+            }
+            ++begin;
+        }
+        if (chars_.weight) {
+            const size_t mark = raw.rfind(chars_.weight);
+            if (mark != std::string::npos && mark >= begin) {
+                const std::string digits = raw.substr(mark + 1);
+                bool ok = !digits.empty() && digits.size() <= 4;
+                for (char c : digits) {
+                    ok = ok && std::isdigit(static_cast<unsigned char>(c));
+                }
+                if (!ok) {
+                    throw ParseFailure{position + mark,
+                                       "the weight after \"" + std::string(1, chars_.weight) +
+                                           "\" must be a whole number from 0 to 9999"};
+                }
+                w.weight = std::atoi(digits.c_str());
+                end = mark;
+            }
+        }
+        while (end > begin && chars_.stemming && raw[end - 1] == chars_.stemming) {
+            w.stem = true;
+            --end;
+        }
+        w.text = raw.substr(begin, end - begin);
+        if (w.text.empty()) {
+            throw ParseFailure{position, "\"" + raw + "\" holds no word"};
+        }
+        return w;
+    }
+
+    std::string_view request_;
+    SpecialChars chars_;
+    std::vector<LexToken> tokens_;
+    size_t index_ = 0;
+};
+
+}  // namespace
+
+ParsedRequest parseRequest(std::string_view request, const SpecialChars& chars,
+                           bool naturalLanguage) {
+    ParsedRequest result;
+    try {
+        Parser parser(request, chars);
+        result.root = naturalLanguage ? parser.ParseNatural() : parser.Parse();
+    } catch (const ParseFailure& failure) {
+        result.root.reset();
+        result.errorPosition = failure.position;
+        result.error = "Request error at position " + std::to_string(failure.position) + ": " +
+                       failure.message;
+    }
+    return result;
+}
+
+}  // namespace tvxengine::detail

@@ -1,0 +1,58 @@
+// Reads a search request into a tree (syntax: docs/request-syntax.md).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tvxengine::detail {
+
+// One word of a request with its special characters taken off.
+struct WordSpec {
+    std::string text;     // the word as typed, wildcards kept
+    size_t position = 0;  // character position in the request, from 1
+    int fuzzy = 0;        // number of fuzzy characters before the word
+    bool phonic = false;
+    bool synonym = false;
+    bool stem = false;
+    int weight = 0;  // 0: none
+};
+
+struct RequestNode {
+    enum Kind { kPhrase, kAnd, kOr, kNot, kNear, kField, kAll };
+    Kind kind = kPhrase;
+    std::vector<WordSpec> words;  // kPhrase: one word, or several that form a phrase
+    std::vector<std::unique_ptr<RequestNode>> children;  // two, or one for kField
+    int distance = 0;                                    // kNear: within this many words
+    std::string field;                                   // kField
+};
+
+// The special characters (Options) that mark a word.
+struct SpecialChars {
+    char fuzzy = '%';
+    char phonic = '#';
+    char stemming = '~';
+    char synonym = '&';
+    char weight = ':';
+};
+
+// Parse result: a tree, or an error with its character position (from 1).
+struct ParsedRequest {
+    std::unique_ptr<RequestNode> root;
+    std::string error;  // "" on success
+    size_t errorPosition = 0;
+};
+
+// Grammar, loosest first: or; and (also "and not"); not (binary, or unary at the start of a
+// group); w/N; then a group "( ... )", a field "name contains unit", a quoted phrase, or
+// adjacent words (a phrase). Connectors are words in any case.
+//   "apple and (pear or plum)"  => AND(apple, OR(pear, plum))
+//   "red apple w/5 tree"        => NEAR5(PHRASE(red apple), tree)
+//   "title contains (quick)"    => FIELD title(quick)
+//   "apple and"                 => error at 7: "and" needs a word or group after it
+// With `naturalLanguage`, every word stands alone and they are joined by "or".
+ParsedRequest parseRequest(std::string_view request, const SpecialChars& chars,
+                           bool naturalLanguage);
+
+}  // namespace tvxengine::detail

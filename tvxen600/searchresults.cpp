@@ -1,0 +1,104 @@
+#include "engine/searchresults.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+#include "tvxen600/resultitem.h"
+
+namespace tvxengine {
+
+SearchResults::SearchResults(std::string request, std::vector<detail::ResultItem> items)
+    : request_(std::move(request)), items_(std::move(items)) {}
+
+SearchResults::~SearchResults() = default;
+
+int SearchResults::Count() const {
+    return static_cast<int>(items_.size());
+}
+
+bool SearchResults::GetNthDoc(int index) {
+    selected_ = index >= 0 && index < Count() ? index : -1;
+    return selected_ >= 0;
+}
+
+const detail::ResultItem* SearchResults::Selected() const {
+    return selected_ >= 0 ? &items_[static_cast<size_t>(selected_)] : nullptr;
+}
+
+std::string SearchResults::DocName() const {
+    return Selected() ? Selected()->name : "";
+}
+
+int SearchResults::DocHitCount() const {
+    return Selected() ? static_cast<int>(Selected()->hits.size()) : 0;
+}
+
+std::string SearchResults::DocHits() const {
+    return Selected() ? detail::hitsText(Selected()->hits) : "";
+}
+
+std::vector<uint32_t> SearchResults::DocHitPositions() const {
+    return Selected() ? Selected()->hits : std::vector<uint32_t>();
+}
+
+double SearchResults::DocScore() const {
+    return Selected() ? Selected()->score : 0;
+}
+
+std::string SearchResults::DocDetailItem(const std::string& name) const {
+    return Selected() ? detail::detailItem(*Selected(), name) : "";
+}
+
+std::string SearchResults::DocDetails() const {
+    return Selected() ? detail::detailText(*Selected()) : "";
+}
+
+long long SearchResults::TotalHits() const {
+    long long total = 0;
+    for (const auto& item : items_) {
+        total += static_cast<long long>(item.hits.size());
+    }
+    return total;
+}
+
+void SearchResults::Sort(int flags, const std::string& field) {
+    const bool ascending = (flags & kSortAscending) != 0;
+    using Item = detail::ResultItem;
+    const auto lowerName = [](const Item& item) {
+        std::string name = detail::detailItem(item, "_shortName");
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return name;
+    };
+    // Returns <0, 0, >0 for a before b in ascending order.
+    std::function<int(const Item&, const Item&)> compare;
+    if (!field.empty()) {
+        compare = [&](const Item& a, const Item& b) {
+            return detail::detailItem(a, field).compare(detail::detailItem(b, field));
+        };
+    } else if (flags & kSortByName) {
+        compare = [&](const Item& a, const Item& b) { return lowerName(a).compare(lowerName(b)); };
+    } else if (flags & kSortByHits) {
+        compare = [](const Item& a, const Item& b) {
+            return static_cast<int>(a.hits.size()) - static_cast<int>(b.hits.size());
+        };
+    } else if (flags & kSortByLocation) {
+        compare = [](const Item& a, const Item& b) { return a.name.compare(b.name); };
+    } else if (flags & kSortByDate) {
+        compare = [](const Item& a, const Item& b) {
+            return a.record.modified < b.record.modified ? -1
+                                                         : a.record.modified > b.record.modified;
+        };
+    } else {
+        selected_ = -1;
+        return;
+    }
+    std::stable_sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) {
+        const int c = compare(a, b);
+        return ascending ? c < 0 : c > 0;
+    });
+    selected_ = -1;
+}
+
+}  // namespace tvxengine

@@ -1,0 +1,172 @@
+#include "tvxen600/searchrun.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/jobstatushandler.h"
+#include "engine/searchjob.h"
+#include "engine/searchresults.h"
+#include "tvxen600/namepattern.h"
+#include "tvxen600/requestmatcher.h"
+#include "tvxen600/requestparser.h"
+#include "tvxen600/resultitem.h"
+
+namespace tvxengine::detail {
+
+namespace fs = std::filesystem;
+
+SearchRun::SearchRun(std::shared_ptr<ServerCore> core, SearchRequest request)
+    : core_(std::move(core)), request_(std::move(request)) {}
+
+std::shared_ptr<SearchResults> SearchRun::Results() const {
+    std::lock_guard<std::mutex> lock(resultsMutex_);
+    return results_;
+}
+
+void SearchRun::Finish(std::shared_ptr<SearchResults> results) {
+    std::lock_guard<std::mutex> lock(resultsMutex_);
+    results_ = std::move(results);
+}
+
+void SearchRun::Run() {
+    std::vector<ResultItem> items;
+    const auto settings = core_->Settings();
+    const OptionValues& options = settings->options;
+    JobStatusHandler* handler = request_.handler;
+    core_->Log().Write("SearchJob: " + request_.request);
+    const int flags = request_.searchFlags;
+    if (request_.regularExpression || (flags & kSearchRegularExpression)) {
+        control_.AddError("Regular expression searching is not available in this engine version");
+    }
+    if (!request_.dirToSearch.empty()) {
+        control_.AddError(
+            "Searching a folder without an index is not available in this engine "
+            "version: " +
+            request_.dirToSearch);
+    }
+    SpecialChars chars;
+    chars.fuzzy = options.fuzzyChar;
+    chars.phonic = options.phonicChar;
+    chars.stemming = options.stemmingChar;
+    chars.synonym = options.synonymChar;
+    chars.weight = options.weightChar;
+    ParsedRequest parsed = parseRequest(request_.request, chars, request_.naturalLanguage);
+    if (!parsed.root) {
+        control_.AddError(parsed.error);
+        Finish(std::make_shared<SearchResults>(request_.request, std::move(items)));
+        return;
+    }
+    const std::vector<std::string> paths =
+        splitPathList(request_.indexesToSearch, options.separator);
+    if (paths.empty()) {
+        control_.AddError("No index to search");
+    }
+    Xapian::Database db;
+    std::vector<std::string> opened;
+    for (const std::string& path : paths) {
+        if (handler != nullptr) {
+            handler->ReceiveSearching(path);
+        }
+        try {
+            db.add_database(Xapian::Database(path));
+            opened.push_back(path);
+        } catch (const Xapian::Error& e) {
+            control_.AddError("Unable to open index " + path + ": " + e.get_description());
+        }
+    }
+    if (opened.empty()) {
+        Finish(std::make_shared<SearchResults>(request_.request, std::move(items)));
+        return;
+    }
+    MatchOptions matchOptions;
+    matchOptions.stemming = request_.stemming || (flags & kSearchStemming);
+    matchOptions.phonic = request_.phonic || (flags & kSearchPhonic);
+    matchOptions.fuzziness = request_.fuzziness > 0 ? std::min(request_.fuzziness, 10)
+                                                    : ((flags & kSearchFuzzy) ? 1 : 0);
+    matchOptions.synonyms =
+        request_.synonyms || (flags & (kSearchSynonyms | kSearchUserSynonyms |
+                                       kSearchWordNetSynonyms | kSearchWordNetRelated));
+    try {
+        std::vector<std::string> notes;
+        RequestMatcher matcher(*parsed.root, db, *settings, matchOptions, notes);
+        for (const std::string& note : notes) {
+            control_.AddError(note);
+        }
+        if (!matcher.Searchable()) {
+            control_.AddError("Request error: the request has no word that can be searched for");
+        } else {
+            Xapian::Enquire enquire(db);
+            enquire.set_query(matcher.Query());
+            const Xapian::MSet mset = enquire.get_mset(0, db.get_doccount());
+            const auto started = std::chrono::steady_clock::now();
+            const std::vector<std::string> include = splitPatterns(request_.includeFilters);
+            const std::vector<std::string> exclude = splitPatterns(request_.excludeFilters);
+            for (auto it = mset.begin(); it != mset.end(); ++it) {
+                if (control_.StopLevel() != 0 || (handler && handler->CheckForAbort() != 0)) {
+                    break;
+                }
+                if (request_.timeoutSeconds > 0 &&
+                    std::chrono::steady_clock::now() - started >
+                        std::chrono::seconds(request_.timeoutSeconds)) {
+                    break;
+                }
+                const Xapian::docid did = *it;
+                DocMatch match = matcher.Match(did);
+                if (!match.matched) {
+                    continue;
+                }
+                ResultItem item;
+                decodeDocRecord(it.get_document().get_data(), item.record);
+                item.indexPath = opened[(did - 1) % opened.size()];
+                item.name = item.record.relative ? (fs::absolute(item.indexPath) / item.record.name)
+                                                       .lexically_normal()
+                                                       .string()
+                                                 : item.record.name;
+                if (!passesFilters(fs::path(item.name).filename().string(), item.name, include,
+                                   exclude)) {
+                    continue;
+                }
+                item.hits.assign(match.hits.begin(), match.hits.end());
+                item.hitsByWord = std::move(match.hitsByWord);
+                item.score = it.get_weight();
+                ++fileCount;
+                hitCount += static_cast<long long>(item.hits.size());
+                if (handler != nullptr) {
+                    handler->ReceiveHits(hitsText(item.hits));
+                    handler->ReceiveHitCountByWord(hitsByWordText(item.hitsByWord));
+                    handler->ReceiveFound(item.name, static_cast<int>(item.hits.size()));
+                    handler->ReceiveFoundWithDetail(detailText(item));
+                }
+                items.push_back(std::move(item));
+                const size_t count = items.size();
+                if ((request_.maxFiles > 0 && count >= static_cast<size_t>(request_.maxFiles)) ||
+                    (request_.autoStopLimit > 0 &&
+                     count >= static_cast<size_t>(request_.autoStopLimit))) {
+                    break;
+                }
+            }
+        }
+    } catch (const Xapian::Error& e) {
+        control_.AddError("Search failed: " + e.get_description());
+    }
+    if (!request_.outputListName.empty()) {
+        fs::path list(request_.outputListName);
+        if (list.is_relative()) {
+            const std::string folder =
+                !settings->privateDir.empty() ? settings->privateDir : settings->homeDir;
+            list = fs::path(folder.empty() ? "." : folder) / list;
+        }
+        std::ofstream out(list, std::ios::binary | std::ios::trunc);
+        for (const ResultItem& item : items) {
+            out << item.name << '\n';
+        }
+        if (!out) {
+            control_.AddError("Unable to write the list of found files: " + list.string());
+        }
+    }
+    core_->Log().Write("SearchJob found " + std::to_string(items.size()) + " documents");
+    Finish(std::make_shared<SearchResults>(request_.request, std::move(items)));
+}
+
+}  // namespace tvxengine::detail

@@ -1,0 +1,61 @@
+// The work of one SearchJob.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "tvxen600/jobcontrol.h"
+#include "tvxen600/servercore.h"
+
+namespace tvxengine {
+class JobStatusHandler;
+class SearchResults;
+}  // namespace tvxengine
+
+namespace tvxengine::detail {
+
+// The job's settings, copied when it starts.
+struct SearchRequest {
+    std::string request;
+    std::string indexesToSearch;
+    bool stemming = false;
+    bool phonic = false;
+    int fuzziness = 0;
+    bool naturalLanguage = false;
+    bool synonyms = false;  // any kind of synonym searching
+    bool regularExpression = false;
+    int maxFiles = 0;
+    int autoStopLimit = 0;
+    int timeoutSeconds = 0;
+    std::string outputListName;
+    int searchFlags = 0;
+    std::string dirToSearch;
+    std::string includeFilters;
+    std::string excludeFilters;
+    JobStatusHandler* handler = nullptr;
+};
+
+class SearchRun {
+public:
+    SearchRun(std::shared_ptr<ServerCore> core, SearchRequest request);
+
+    void Run();
+    JobControl& Control() { return control_; }
+    std::shared_ptr<SearchResults> Results() const;
+
+    std::atomic<long long> fileCount{0};
+    std::atomic<long long> hitCount{0};
+
+private:
+    void Finish(std::shared_ptr<SearchResults> results);
+
+    std::shared_ptr<ServerCore> core_;
+    SearchRequest request_;
+    mutable std::mutex resultsMutex_;
+    std::shared_ptr<SearchResults> results_;
+    JobControl control_;  // last: joins a running thread before the rest goes
+};
+
+}  // namespace tvxengine::detail

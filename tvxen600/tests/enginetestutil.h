@@ -1,0 +1,94 @@
+// Temporary folders and small helpers for the engine's tests.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/jobstatushandler.h"
+#include "engine/searchjob.h"
+#include "engine/searchresults.h"
+#include "engine/server.h"
+
+namespace enginetest {
+
+namespace fs = std::filesystem;
+
+// A folder removed with everything in it when the object goes.
+class TempFolder {
+public:
+    TempFolder() {
+        std::random_device random;
+        path_ = fs::temp_directory_path() / ("tvxen600-test-" + std::to_string(random()));
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string Path(const std::string& name = "") const {
+        return name.empty() ? path_.string() : (path_ / name).string();
+    }
+    // Writes `content` to `name` (folders created) and returns the full path.
+    std::string Write(const std::string& name, const std::string& content) const {
+        const fs::path file = path_ / name;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
+        return file.string();
+    }
+    // Moves the file's modification time `seconds` into the past.
+    void Age(const std::string& name, int seconds) const {
+        const fs::path file = path_ / name;
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
+    }
+
+private:
+    fs::path path_;
+};
+
+// Records what an index job reports.
+class RecordingHandler : public tvxengine::JobStatusHandler {
+public:
+    void ReceiveFileInfo(const std::string& file, int percent) override {
+        if (percent == 100) {
+            files.push_back(fs::path(file).filename().string());
+        }
+    }
+    void ReceiveStep(int step) override { steps.push_back(step); }
+    int CheckForAbort() override {
+        return abortAfter >= 0 && static_cast<int>(files.size()) >= abortAfter ? abortLevel : 0;
+    }
+    std::vector<std::string> files;
+    std::vector<int> steps;
+    int abortAfter = -1;
+    int abortLevel = 0;
+};
+
+// The short names found by `request` in `indexes`, and the job's first error.
+struct Found {
+    std::set<std::string> names;
+    std::string error;
+    std::shared_ptr<tvxengine::SearchResults> results;
+};
+
+inline Found search(tvxengine::Server& server, const std::string& indexes,
+                    const std::string& request) {
+    auto job = server.NewSearchJob();
+    job->SetIndexesToSearch(indexes);
+    job->SetRequest(request);
+    job->Execute();
+    Found found;
+    found.results = job->Results();
+    found.error = job->Errors().Item(0);
+    for (int i = 0; i < found.results->Count(); ++i) {
+        found.results->GetNthDoc(i);
+        found.names.insert(found.results->DocDetailItem("_shortName"));
+    }
+    return found;
+}
+
+}  // namespace enginetest

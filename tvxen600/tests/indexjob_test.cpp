@@ -1,0 +1,328 @@
+// Index jobs on real Xapian databases built from small folders.
+#include "engine/indexjob.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <xapian.h>
+
+#include "engine/indexdatasource.h"
+#include "engine/server.h"
+#include "tvxen600/tests/enginetestutil.h"
+
+namespace {
+
+using enginetest::Found;
+using enginetest::RecordingHandler;
+using enginetest::search;
+using enginetest::TempFolder;
+using tvxengine::IndexJob;
+using tvxengine::Server;
+
+class IndexJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        docs = folder.Path("docs");
+        index = folder.Path("index");
+        folder.Write("docs/a.txt", "alpha apple orchard");
+        folder.Write("docs/b.html",
+                     "<html><head><title>Bravo &amp; Co</title><meta name=\"author\" "
+                     "content=\"Jos&eacute; Lima\"></head><body><p>banana <b>bo</b>at "
+                     "<script>hidden</script>caf&eacute;</p></body></html>");
+        folder.Write("docs/sub/c.xml",
+                     "<?xml version=\"1.0\"?><doc><author>Carla</author><body>cherry "
+                     "&lt;pie&gt;</body><secret>zebra</secret></doc>");
+        folder.Write("docs/tool.exe", "apple inside an excluded file");
+    }
+
+    // Runs an index job over `docs` with the given actions.
+    std::unique_ptr<IndexJob> Run(bool create, bool add, RecordingHandler* handler = nullptr) {
+        auto job = server.NewIndexJob();
+        job->SetIndexPath(index);
+        job->SetActionCreate(create);
+        job->SetActionAdd(add);
+        job->SetToAddDir(docs);
+        job->SetToAddExcludeFilters("*.exe *.dll");
+        job->SetStoredFields("author");
+        job->SetStatusHandler(handler);
+        job->Execute();
+        return job;
+    }
+
+    TempFolder folder;
+    Server server;
+    std::string docs;
+    std::string index;
+};
+
+TEST_F(IndexJobTest, CreatesAnIndexOfTextHtmlAndXmlWithFilters) {
+    RecordingHandler handler;
+    auto job = Run(true, true, &handler);
+    EXPECT_EQ(job->Errors().Count(), 0) << job->Errors().Text();
+    EXPECT_EQ(job->DocsIndexed(), 3);
+    EXPECT_GT(job->WordsInIndex(), 8);
+    EXPECT_EQ(job->PercentDone(), 100);
+    EXPECT_EQ(job->StatusCode(), tvxengine::kStepDone);
+    EXPECT_EQ(handler.steps.front(), tvxengine::kStepOpening);
+    EXPECT_EQ(handler.steps.back(), tvxengine::kStepDone);
+
+    EXPECT_EQ(search(server, index, "apple").names, std::set<std::string>{"a.txt"});
+    EXPECT_EQ(search(server, index, "boat").names, std::set<std::string>{"b.html"});
+    EXPECT_EQ(search(server, index, "café").names, std::set<std::string>{"b.html"});
+    EXPECT_TRUE(search(server, index, "hidden").names.empty()) << "script text is not indexed";
+    EXPECT_EQ(search(server, index, "pie").names, std::set<std::string>{"c.xml"});
+    EXPECT_EQ(search(server, index, "author contains josé").names, std::set<std::string>{"b.html"});
+    EXPECT_EQ(search(server, index, "title contains bravo").names, std::set<std::string>{"b.html"});
+
+    Found found = search(server, index, "carla");
+    ASSERT_EQ(found.results->Count(), 1);
+    found.results->GetNthDoc(0);
+    EXPECT_EQ(found.results->DocDetailItem("author"), "Carla");
+    EXPECT_EQ(found.results->DocDetailItem("_type"), "XML");
+    EXPECT_EQ(found.results->DocDetailItem("_location"), folder.Path("docs/sub"));
+    EXPECT_EQ(found.results->DocDetailItem("_indexPath"), index);
+    found = search(server, index, "banana");
+    found.results->GetNthDoc(0);
+    EXPECT_EQ(found.results->DocDetailItem("_title"), "Bravo & Co");
+}
+
+TEST_F(IndexJobTest, AddSkipsUnchangedFilesAndRemoveDeletedDropsGoneOnes) {
+    Run(true, true);
+    RecordingHandler again;
+    Run(false, true, &again);
+    EXPECT_TRUE(again.files.empty()) << "unchanged files are skipped";
+
+    folder.Write("docs/a.txt", "alpha apricot grove");
+    folder.Age("docs/a.txt", 10);
+    RecordingHandler changed;
+    Run(false, true, &changed);
+    EXPECT_EQ(changed.files, std::vector<std::string>{"a.txt"});
+    EXPECT_TRUE(search(server, index, "apple").names.empty());
+    EXPECT_EQ(search(server, index, "apricot").names, std::set<std::string>{"a.txt"});
+
+    std::filesystem::remove(folder.Path("docs/sub/c.xml"));
+    auto remove = server.NewIndexJob();
+    remove->SetIndexPath(index);
+    remove->SetActionRemoveDeleted(true);
+    remove->Execute();
+    EXPECT_EQ(remove->DocsIndexed(), 2);
+    EXPECT_TRUE(search(server, index, "cherry").names.empty());
+
+    folder.Write("docs/sub/c.xml", "<doc><body>cherry again</body></doc>");
+    auto readd = Run(false, true);
+    EXPECT_EQ(readd->DocsIndexed(), 3);
+    EXPECT_EQ(search(server, index, "cherry again").names, std::set<std::string>{"c.xml"});
+}
+
+TEST_F(IndexJobTest, StopKeepingWorkCommitsTheDocumentsDone) {
+    RecordingHandler handler;
+    handler.abortAfter = 1;
+    handler.abortLevel = -1;
+    auto job = Run(true, true, &handler);
+    EXPECT_EQ(handler.files.size(), 1u);
+    EXPECT_EQ(Xapian::Database(index).get_doccount(), 1u);
+}
+
+TEST_F(IndexJobTest, StopImmediatelyLeavesTheIndexAsBefore) {
+    folder.Write("docs/d.txt", "delta");
+    Run(true, true);
+    const Xapian::rev revision = Xapian::Database(index).get_revision();
+    folder.Write("docs/e.txt", "echo");
+    folder.Write("docs/f.txt", "foxtrot");
+    RecordingHandler handler;
+    handler.abortAfter = 1;
+    handler.abortLevel = -2;
+    auto job = Run(true, true, &handler);  // even the "create" is undone
+    EXPECT_EQ(handler.files.size(), 1u);
+    Xapian::Database after(index);
+    EXPECT_EQ(after.get_revision(), revision);
+    EXPECT_EQ(after.get_doccount(), 4u);
+    EXPECT_EQ(search(server, index, "delta").names, std::set<std::string>{"d.txt"});
+    EXPECT_TRUE(search(server, index, "echo or foxtrot").names.empty());
+}
+
+TEST_F(IndexJobTest, StopImmediatelyOnANewIndexLeavesNoIndex) {
+    RecordingHandler handler;
+    handler.abortAfter = 1;
+    handler.abortLevel = -2;
+    Run(true, true, &handler);
+    EXPECT_FALSE(std::filesystem::exists(index));
+}
+
+TEST_F(IndexJobTest, ThreadedJobReportsDoneAndAbortCanBeRepeated) {
+    auto job = server.NewIndexJob();
+    job->SetIndexPath(index);
+    job->SetActionCreate(true);
+    job->SetActionAdd(true);
+    job->SetToAddDir(docs);
+    job->ExecuteInThread();
+    while (!job->IsThreadDone(100)) {
+    }
+    EXPECT_TRUE(job->IsThreadDone(0));
+    job->AbortThread();
+    job->AbortThreadImmediate();
+    EXPECT_EQ(job->DocsIndexed(), 4);
+    EXPECT_FALSE(job->Execute()) << "a job runs once";
+}
+
+TEST_F(IndexJobTest, CompressAndVerifyKeepTheIndexSearchable) {
+    Run(true, true);
+    auto job = server.NewIndexJob();
+    job->SetIndexPath(index);
+    job->SetActionCompress(true);
+    job->SetActionVerify(true);
+    EXPECT_TRUE(job->Execute()) << job->Errors().Text();
+    EXPECT_EQ(search(server, index, "banana").names, std::set<std::string>{"b.html"});
+
+    auto missing = server.NewIndexJob();
+    missing->SetIndexPath(folder.Path("nothing"));
+    missing->SetActionVerify(true);
+    EXPECT_FALSE(missing->Execute());
+    EXPECT_NE(missing->Errors().Item(0).find("No index"), std::string::npos);
+}
+
+TEST_F(IndexJobTest, MergeAddsTheDocumentsOfEverySource) {
+    Run(true, true);
+    TempFolder other;
+    other.Write("docs/m.txt", "mango");
+    auto second = server.NewIndexJob();
+    second->SetIndexPath(other.Path("index"));
+    second->SetActionCreate(true);
+    second->SetActionAdd(true);
+    second->SetToAddDir(other.Path("docs"));
+    second->SetCreateRelativePaths(true);
+    second->Execute();
+
+    auto merge = server.NewIndexJob();
+    merge->SetIndexPath(folder.Path("merged"));
+    merge->SetActionCreate(true);
+    merge->SetActionMerge(true);
+    merge->SetIndexesToMerge(" \"" + index + "\" \"" + other.Path("index") + "\"");
+    EXPECT_TRUE(merge->Execute()) << merge->Errors().Text();
+    EXPECT_EQ(merge->DocsIndexed(), 4);
+    Found found = search(server, folder.Path("merged"), "mango or apple");
+    EXPECT_EQ(found.names, (std::set<std::string>{"a.txt", "m.txt"}));
+    for (int i = 0; i < found.results->Count(); ++i) {
+        found.results->GetNthDoc(i);
+        EXPECT_TRUE(std::filesystem::exists(found.results->DocName())) << found.results->DocName();
+    }
+}
+
+TEST_F(IndexJobTest, RelativePathsResolveAgainstTheIndexFolder) {
+    auto job = server.NewIndexJob();
+    job->SetIndexPath(index);
+    job->SetActionCreate(true);
+    job->SetActionAdd(true);
+    job->SetToAddDir(docs);
+    job->SetToAddExcludeFilters("*.exe");
+    job->SetCreateRelativePaths(true);
+    job->Execute();
+    const std::string moved = folder.Path("moved");
+    std::filesystem::create_directories(moved);
+    std::filesystem::rename(index, moved + "/index");
+    std::filesystem::rename(docs, moved + "/docs");
+    Found found = search(server, moved + "/index", "apple");
+    ASSERT_EQ(found.results->Count(), 1);
+    found.results->GetNthDoc(0);
+    EXPECT_EQ(found.results->DocName(), moved + "/docs/a.txt");
+}
+
+TEST_F(IndexJobTest, TextInEveryEncodingIsFound) {
+    std::string utf16 = "\xFF\xFE";
+    const char16_t text[] = u"gr\u00FC\u00DFe aus utf";
+    for (char16_t unit : std::u16string(text)) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    folder.Write("docs/u16.txt", utf16);
+    folder.Write("docs/cp.txt",
+                 "gr\xFC\xDF"
+                 "e aus latin");  // Windows-1252
+    folder.Write("docs/u8.txt",
+                 "\xEF\xBB\xBFGR\xC3\x9C\xC3\x9F"
+                 "E aus bom");
+    Run(true, true);
+    EXPECT_EQ(search(server, index, "grüße").names,
+              (std::set<std::string>{"u16.txt", "cp.txt", "u8.txt"}));
+}
+
+TEST_F(IndexJobTest, UnreadableFilesAreNamedInErrors) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    const std::string locked = folder.Write("docs/locked.txt", "secret");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    auto job = Run(true, true);
+    ASSERT_EQ(job->Errors().Count(), 1);
+    EXPECT_NE(job->Errors().Item(0).find(locked), std::string::npos);
+    EXPECT_EQ(job->DocsIndexed(), 3);
+}
+
+// Feeds two texts and one file, the way a program indexes its own records.
+class ListSource : public tvxengine::IndexDataSource {
+public:
+    explicit ListSource(std::vector<std::string> file) : files(std::move(file)) {}
+    int Rewind() override {
+        next = 0;
+        return 0;
+    }
+    int GetNextDoc() override {
+        if (next > 0) {
+            ids.push_back(DocId());
+            wordCounts.push_back(DocWordCount());
+        }
+        if (next == 0) {
+            SetDocName("orders#id=1");
+            SetDocIsFile(false);
+            SetDocText("id = 1\r\ncustomer = Walter Plinge\r\n");
+            SetDocFields("customer\tWalter Plinge\t*note\tquiet\t");
+        } else if (next == 1) {
+            SetDocName("orders#id=2");
+            SetDocText("id = 2\r\ncustomer = Agnes Nitt\r\n");
+            SetDocFields("customer\tAgnes Nitt\t");
+        } else if (next - 2 < static_cast<int>(files.size())) {
+            SetDocName(files[static_cast<size_t>(next - 2)]);
+            SetDocIsFile(true);
+            SetDocText("");
+            SetDocFields("");
+        } else {
+            return -1;
+        }
+        ++next;
+        return 0;
+    }
+    std::vector<std::string> files;
+    int next = 0;
+    std::vector<long> ids;
+    std::vector<long> wordCounts;
+};
+
+TEST_F(IndexJobTest, DataSourceDocumentsAreIndexedWithTheirFields) {
+    ListSource source({folder.Path("docs/a.txt"), folder.Path("docs/missing.txt")});
+    auto job = server.NewIndexJob();
+    job->SetIndexPath(index);
+    job->SetActionCreate(true);
+    job->SetActionAdd(true);
+    job->SetDataSourceToIndex(&source);
+    job->SetStoredFields("cust*");
+    job->Execute();
+    EXPECT_EQ(job->DocsIndexed(), 3);
+    ASSERT_EQ(job->Errors().Count(), 1);
+    EXPECT_NE(job->Errors().Item(0).find("missing.txt"), std::string::npos);
+    ASSERT_GE(source.ids.size(), 3u);  // the last one follows the unreadable file
+    EXPECT_GT(source.ids[0], 0);
+    EXPECT_NE(source.ids[1], source.ids[0]);
+    EXPECT_EQ(source.wordCounts[0], 5);  // "id 1 customer walter plinge"
+
+    Found found = search(server, index, "customer contains walter");
+    ASSERT_EQ(found.results->Count(), 1);
+    found.results->GetNthDoc(0);
+    EXPECT_EQ(found.results->DocName(), "orders#id=1");
+    EXPECT_EQ(found.results->DocDetailItem("customer"), "Walter Plinge");
+    EXPECT_EQ(found.results->DocDetailItem("_type"), "Data");
+    EXPECT_EQ(search(server, index, "quiet").names.size(), 1u) << "a *field's value is searchable";
+    EXPECT_TRUE(search(server, index, "note contains quiet").names.empty());
+    EXPECT_EQ(search(server, index, "orchard").names, std::set<std::string>{"a.txt"});
+}
+
+}  // namespace
