@@ -1,0 +1,211 @@
+// CLocalBrowser: construction, settings, the local server and diagnostics.
+#include "plexor/clocalbrowser.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "common/ddebuglog.h"
+#include "common/debuglogfunctions.h"
+#include "common/dlogscope.h"
+#include "common/paths.h"
+#include "common/textencoding.h"
+#include "platform/environmentvariable.h"
+#include "platform/profile.h"
+
+namespace {
+
+constexpr const char* kSettingsFileName = "plexor.ini";
+constexpr const char* kSettingsSection = "Options";
+constexpr const char* kDefaultDocuments = "default.htm;default.html;index.htm;index.html";
+// Text values count up to 4,095 characters, as the system's fixed buffer holds them.
+constexpr size_t kTextValueBuffer = 4096;
+
+// The program line of the diagnostic banner.
+constexpr int kVersionMajor = 7;
+constexpr int kVersionMinor = 42;
+constexpr const char* kBuildNumber = "7467";
+constexpr const char* kBuildDate = "Jul 21 2007";
+
+// The local server's log lines join the program's diagnostic log.
+void writeServerLogLine(const char* line) {
+    LogLine(line);
+}
+
+}  // namespace
+
+CLocalBrowser::CLocalBrowser(LocalBrowserEnvironment environment, CPlxProfile profile)
+    : environment_(std::move(environment)),
+      profile_(std::move(profile)),
+      versionChecks_(environment_.engineMajorVersion) {
+    programFolder_ = folderOfPath(environment_.programFileName);
+    settingsFile_ = addSeparator(programFolder_) + kSettingsFileName;
+    dataFolder_.assign(systemCodePageToUtf8(programFolder_));
+
+    std::string_view names = kDefaultDocuments;
+    while (!names.empty()) {
+        const size_t semicolon = names.find(';');
+        defaultDocuments_.append(names.substr(0, semicolon));
+        if (semicolon == std::string_view::npos)
+            break;
+        names.remove_prefix(semicolon + 1);
+    }
+
+    LoadSettings();
+    LogSettings();
+    StartPlx();
+}
+
+CLocalBrowser::~CLocalBrowser() {
+    EndPlx();
+}
+
+void CLocalBrowser::LoadSettings() {
+    const auto text = [this](const char* key, const char* defaultValue) {
+        return platform::profileString(settingsFile_, kSettingsSection, key, defaultValue,
+                                       kTextValueBuffer);
+    };
+    const auto number = [this](const char* key) {
+        return platform::profileInt(settingsFile_, kSettingsSection, key, 0);
+    };
+
+    searchPage_ = text("SearchPage", "tolvenix.html");
+    homePage_ = text("HomePage", "index.html");
+    helpPage_ = text("HelpPage", "Tolvenix_help.html");
+    showAddressBar_ = number("ShowAddressBar") != 0;
+    webLinksInBrowser_ = number("WebLinksInBrowser") != 0;
+    readerPage_ = text("GetAdobeReaderPage", "");
+
+    installedReaderVersion_ = versionChecks_.GetHighestAdobeVersion();
+    minimumReaderVersion_ = number("MinimumAdobeReaderVersion");
+    readerTooOld_ = minimumReaderVersion_ > installedReaderVersion_;
+
+    browserPage_ = text("GetNewIEPage", "");
+    installedBrowserVersion_ = versionChecks_.InstalledBrowserVersion();
+    minimumBrowserVersion_ = number("MinimumIEVersion");
+    browserTooOld_ = minimumBrowserVersion_ > installedBrowserVersion_;
+
+    errorPage_ = text("ErrorPage", "");
+}
+
+std::string CLocalBrowser::MakeLocalUrl(std::string_view page) {
+    std::string url = "http://localhost";
+    if (page.empty() || !isPathSeparator(page.front()))
+        url += '/';
+    url += page;
+    return url;
+}
+
+void CLocalBrowser::LogSettings() {
+    if (!IsLogEnabled())
+        return;
+    versionChecks_.LogSystemBlock();
+    LogText("Settings file:         ", settingsFile_.c_str());
+    LogText("Error page:            ", errorPage_.c_str());
+    LogText("Search page:           ", searchPage_.c_str());
+    LogText("Help page:             ", helpPage_.c_str());
+    LogText("Home page:             ", homePage_.c_str());
+    LogSigned("Minimum Adobe Version: ", minimumReaderVersion_);
+    LogSigned("   Installed:          ", installedReaderVersion_);
+    LogSigned("Minimum IE Version:    ", minimumBrowserVersion_);
+    LogSigned("   Installed:          ", installedBrowserVersion_);
+    LogText("New IE Page:           ", browserPage_.c_str());
+    LogText("New Adobe Page:        ", readerPage_.c_str());
+}
+
+void CLocalBrowser::StartPlx() {
+    if (serverStarted_)
+        return;
+    DLogScope scope("StartPlx");
+    serverStarted_ = true;
+    PlxStartupInfo info{};
+    info.rootFolder = dataFolder_.c_str();
+    info.defaultDocuments = defaultDocuments_.buffer();
+    info.scheme = "http://";
+    info.host = "localhost";
+    if (environment_.plxStart)
+        environment_.plxStart(&info);
+    serverAddress_ = info.host ? info.host : "";
+    LogText("Server: ", info.host);
+    platform::setEnvironmentVariable("VIRTUAL_BASE", dataFolder_.toStdString());
+}
+
+void CLocalBrowser::EndPlx() {
+    if (!serverStarted_)
+        return;
+    PlxStartupInfo info{};
+    info.rootFolder = nullptr;
+    info.defaultDocuments = nullptr;
+    info.scheme = "http://";
+    info.host = "localhost";
+    if (environment_.plxEnd)
+        environment_.plxEnd(&info);
+    serverStarted_ = false;
+}
+
+void CLocalBrowser::EnableDiagnostics(
+    DDebugLog& log, const std::function<void(const std::string& text)>& showMessage) {
+    if (environment_.plxSetDebugLogging)
+        environment_.plxSetDebugLogging(1);
+    if (environment_.plxSetLogWriter)
+        environment_.plxSetLogWriter(&writeServerLogLine);
+
+    if (!log.IsEnabled()) {
+        // A log made to copy its lines to the debugger channel only marks itself enabled in
+        // Enable(); it is opened explicitly so that the file exists all the same.
+        if (log.CopiesToDebugger())
+            log.Open(nullptr, log.Appends());
+        else
+            log.Enable();
+
+        char programLine[128];
+        std::snprintf(programLine, sizeof programLine, "PLEXOR %d.%2.2d Build %s %s", kVersionMajor,
+                      kVersionMinor, kBuildNumber, kBuildDate);
+        log.WriteBanner(programLine);
+        LogSettings();
+
+        // The collection's folders, from the program's own file name.
+        const std::string dataFolder =
+            stripLastComponent(systemCodePageToUtf8(environment_.programFileName));
+        const std::string rootFolder = stripLastComponent(dataFolder);
+        const std::string topFolder = stripLastComponent(rootFolder);
+        log.WriteLine("--- /ROOT/DATA FOLDER ---");
+        log.ListDirectory(dataFolder.c_str(), "*.*");
+        log.WriteLine("--- /ROOT/CGI-BIN FOLDER --- ");
+        log.ListDirectory(joinPath(rootFolder, "cgi-bin").c_str(), "*.*");
+        log.WriteLine("--- / FOLDER --");
+        log.ListDirectory(topFolder.c_str(), "*.*");
+    }
+
+    if (showMessage)
+        showMessage("A diagnostic log will be created in: \n\n" + log.FileName().toStdString());
+    log.WriteText("Log name: ", log.FileName().c_str());
+}
+
+void CLocalBrowser::ForgetView(const IPlxView* view) {
+    if (currentView_ == view)
+        currentView_ = nullptr;
+}
+
+bool CLocalBrowser::TakePendingNavigation(PendingNavigation& navigation) {
+    if (pending_.url.empty())
+        return false;
+    navigation = pending_;
+    pending_.url.clear();
+    return true;
+}
+
+void CLocalBrowser::NoteNavigationComplete() {
+    if (navigationCompleted_)
+        return;
+    navigationCompleted_ = true;
+    LogSettings();
+}
+
+void CLocalBrowser::PostPendingNavigation(const std::string& url, const std::string& frame,
+                                          uint32_t flags) {
+    pending_.url = url;
+    pending_.targetFrame = frame;
+    pending_.flags = flags;
+    if (currentView_)
+        currentView_->PostCommand(pending_.command);
+}

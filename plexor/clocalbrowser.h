@@ -1,0 +1,174 @@
+// CLocalBrowser: every decision of the collection browser, without any window.
+//
+// One object lives in the application for the whole run. Its constructor reads "plexor.ini"
+// beside the program, determines the installed browser and reader versions and starts the
+// local collection server; its destructor stops the server. The page views report their
+// browser events to it (through CPlxViewController) and carry out what it asks: stop, post
+// the pending-navigation command, close. It never navigates from inside a browser event: a
+// decision that needs a new page fills the pending navigation and posts
+// PlxCommand::NavigatePending to the current view, which opens the page from its event loop.
+//
+// Folders, for a program at /media/cd/coll/data/plexor:
+//   program folder  /media/cd/coll/data     (system code page)
+//   data folder     /media/cd/coll/data     (UTF-8; the root of http://localhost)
+//   root folder     /media/cd/coll          (holds "cgi-bin")
+//   settings file   /media/cd/coll/data/plexor.ini
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/dstring.h"
+#include "common/dstringlist.h"
+#include "plexor/cplxprofile.h"
+#include "plexor/cplxversionchecks.h"
+#include "plexor/iplxview.h"
+#include "plexor/localbrowserenvironment.h"
+#include "plexor/plxcommand.h"
+
+class DDebugLog;
+
+class CLocalBrowser {
+public:
+    // A navigation left for the view to start from its event loop.
+    struct PendingNavigation {
+        std::string url;  // empty: nothing pending
+        std::string targetFrame;
+        uint32_t flags = 0;
+        PlxCommand command = PlxCommand::NavigatePending;
+    };
+
+    // Computes the folders, reads the settings, logs them and starts the local server.
+    explicit CLocalBrowser(LocalBrowserEnvironment environment = LocalBrowserEnvironment::System(),
+                           CPlxProfile profile = CPlxProfile());
+    // Stops the local server when it still runs.
+    ~CLocalBrowser();
+    CLocalBrowser(const CLocalBrowser&) = delete;
+    CLocalBrowser& operator=(const CLocalBrowser&) = delete;
+
+    // --- Settings ---
+
+    // Reads "plexor.ini" (section "Options") and the installed versions; every key has a
+    // default, so a missing file is no error.
+    void LoadSettings();
+    // Writes the system block and the settings lines to the diagnostic log (when it is on).
+    void LogSettings();
+    // "http://localhost", a "/" unless `page` begins with "/" or "\", and `page` unchanged:
+    //   "index.html" and "/index.html" => "http://localhost/index.html"; "" => "http://localhost/"
+    static std::string MakeLocalUrl(std::string_view page);
+
+    // --- Start-up and shutdown ---
+
+    // Starts the local server on the data folder (once) and sets VIRTUAL_BASE to the data
+    // folder for every program started later.
+    void StartPlx();
+    // Stops the local server; harmless when it does not run.
+    void EndPlx();
+    // Switches both diagnostic logs on: the server's request log, and `log` with its banner,
+    // the settings block and the listings of the collection's folders. `showMessage`, when
+    // given (a main window exists), is asked to show the text naming the log file.
+    void EnableDiagnostics(DDebugLog& log,
+                           const std::function<void(const std::string& text)>& showMessage);
+
+    // --- Navigation ---
+
+    // Decides a navigation of the current view: runs "cmd://" links, lets pages of the
+    // collection load, and sends outside links to the user's browser or lets them load.
+    void OnBeforeNavigate2(const std::string& url, const std::string& targetFrame, bool& cancel);
+    // Carries out a "cmd://" link.
+    void ExecuteCommand(const std::string& url);
+    // The start page: once per run the page asking for a newer browser, then the one asking
+    // for a newer reader, when the installed versions are too old; else the home page.
+    std::string GetHomePage();
+    // True for a URL that stays inside the collection: no "letters://" scheme, or
+    // "http://localhost", "file://", "res://" at the start, or "about:blank" or "javascript:"
+    // anywhere.
+    static bool IsInsideUrl(std::string_view url);
+
+    // --- Error pages ---
+
+    // Handles a failed navigation: reloads a URL without its "#xml=" fragment, or writes the
+    // collection's error page for it and leaves it pending for the current view.
+    void OnNavigateError(const std::string& url, const std::string& frame, uint32_t statusCode,
+                         bool& cancel);
+
+    // --- The view that raised the event being handled ---
+
+    void SetCurrentView(IPlxView* view) { currentView_ = view; }
+    IPlxView* CurrentView() const { return currentView_; }
+    // Forgets `view` when it is the current one (called when a view is destroyed).
+    void ForgetView(const IPlxView* view);
+    void SetPendingCommand(PlxCommand command) { pending_.command = command; }
+    const PendingNavigation& Pending() const { return pending_; }
+    // Hands out the pending navigation and empties its URL; false when nothing is pending.
+    bool TakePendingNavigation(PendingNavigation& navigation);
+    // A navigation completed; the first one of the run writes the settings block again.
+    void NoteNavigationComplete();
+
+    // --- Settings as read ---
+
+    bool ShowAddressBar() const { return showAddressBar_; }
+    bool WebLinksInBrowser() const { return webLinksInBrowser_; }
+    bool ReaderTooOld() const { return readerTooOld_; }
+    int32_t InstalledReaderVersion() const { return installedReaderVersion_; }
+    const std::string& ReaderPage() const { return readerPage_; }
+    int32_t MinimumBrowserVersion() const { return minimumBrowserVersion_; }
+    int32_t MinimumReaderVersion() const { return minimumReaderVersion_; }
+    bool BrowserTooOld() const { return browserTooOld_; }
+    int32_t InstalledBrowserVersion() const { return installedBrowserVersion_; }
+    const std::string& BrowserPage() const { return browserPage_; }
+    const std::string& ErrorPage() const { return errorPage_; }
+    const std::string& SearchPage() const { return searchPage_; }
+    const std::string& HomePage() const { return homePage_; }
+    const std::string& HelpPage() const { return helpPage_; }
+    const DStringList& DefaultDocuments() const { return defaultDocuments_; }
+    const std::string& ProgramFolder() const { return programFolder_; }
+    const DString& DataFolder() const { return dataFolder_; }
+    const std::string& SettingsFile() const { return settingsFile_; }
+    bool ServerStarted() const { return serverStarted_; }
+    // The address plxStart reported ("127.0.0.1:PORT"); "localhost" until then.
+    const std::string& ServerAddress() const { return serverAddress_; }
+
+    const CPlxVersionChecks& VersionChecks() const { return versionChecks_; }
+    CPlxProfile& Profile() { return profile_; }
+
+private:
+    // Starts a "launch/" program of the root folder's "cgi-bin".
+    void LaunchProgram(const DString& command);
+    // Builds the error page; false when there is none to show.
+    bool BuildErrorPage(const std::string& url, uint32_t statusCode, DString& page);
+    // Writes the error page file; returns its full path.
+    std::string WriteErrorPageFile(const DString& page);
+    // Leaves `url` pending and posts the pending command to the current view.
+    void PostPendingNavigation(const std::string& url, const std::string& frame, uint32_t flags);
+
+    LocalBrowserEnvironment environment_;
+    CPlxProfile profile_;
+    CPlxVersionChecks versionChecks_;
+
+    bool showAddressBar_ = false;
+    bool webLinksInBrowser_ = false;
+    bool readerTooOld_ = false;
+    int32_t installedReaderVersion_ = 0;
+    std::string readerPage_;
+    int32_t minimumBrowserVersion_ = 0;
+    int32_t minimumReaderVersion_ = 0;
+    bool browserTooOld_ = false;
+    int32_t installedBrowserVersion_ = 0;
+    std::string browserPage_;
+    std::string errorPage_;
+    PendingNavigation pending_;
+    std::string searchPage_;
+    std::string homePage_;
+    std::string helpPage_;
+    DStringList defaultDocuments_;
+    IPlxView* currentView_ = nullptr;  // not owned
+    std::string programFolder_;
+    DString dataFolder_;
+    std::string settingsFile_;
+    bool serverStarted_ = false;
+    std::string serverAddress_ = "localhost";
+    bool navigationCompleted_ = false;
+};

@@ -1,0 +1,106 @@
+// CLocalBrowser: error pages for failed navigations.
+#include <cstdio>
+#include <ctime>
+
+#include "common/debuglogfunctions.h"
+#include "common/dlogscope.h"
+#include "common/paths.h"
+#include "common/textencoding.h"
+#include "platform/files.h"
+#include "platform/tempfolderfile.h"
+#include "plexor/clocalbrowser.h"
+#include "plexor/errorpagetext.h"
+
+namespace {
+
+constexpr const char* kPageBaseName = "Tolvenix_ErrorPage";
+constexpr const char* kPageExtension = "html";
+// Fresh unique names tried when the fixed page file cannot be written.
+constexpr int kUniqueNameAttempts = 8;
+
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+}
+
+// "Tolvenix_ErrorPage_ 1a2<clock>.html": the base name, "_", the low 16 bits of the time in
+// seconds as hexadecimal padded with spaces to four characters, and the processor clock count
+// in hexadecimal, with the extension ".html".
+std::string uniquePageName(unsigned attempt) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%s_%4x%lx.TMP", kPageBaseName,
+                  static_cast<unsigned>(std::time(nullptr) & 0xffff),
+                  static_cast<unsigned long>(std::clock()) + attempt);
+    std::string text = name;
+    setExtension(text, kPageExtension);
+    return text;
+}
+
+}  // namespace
+
+void CLocalBrowser::OnNavigateError(const std::string& url, const std::string& frame,
+                                    uint32_t statusCode, bool& cancel) {
+    DLogScope scope("OnNavigateError", url.c_str());
+    LogUnsigned("Error code", statusCode);
+
+    // A document opened with an "#xml=" fragment that the server cannot resolve is loaded
+    // again without it. The new navigation is left pending like every other one, so it starts
+    // from the view's event loop rather than inside this event.
+    const size_t fragment = url.find("#xml=");
+    if (fragment != std::string::npos && fragment > 0) {
+        LogLine("Fixing XML path");
+        const std::string repaired = url.substr(0, fragment);
+        cancel = true;
+        LogText("Redirecting to: ", repaired.c_str());
+        PostPendingNavigation(repaired, frame, 0);
+        return;
+    }
+
+    DString page;
+    if (!BuildErrorPage(url, statusCode, page))
+        return;
+    const std::string pageFile = WriteErrorPageFile(page);
+    if (currentView_) {
+        cancel = true;
+        PostPendingNavigation(pageFile, frame, IPlxView::kNavigateNoHistory);
+    }
+}
+
+bool CLocalBrowser::BuildErrorPage(const std::string& url, uint32_t statusCode, DString& page) {
+    // An error page that fails itself leaves the browser's own page, so failures cannot loop.
+    if (isBlank(errorPage_) || url.find(kPageBaseName) != std::string::npos)
+        return false;
+
+    const std::string baseHref = systemCodePageToUtf8(MakeLocalUrl(errorPage_));
+    const std::string templatePath =
+        setAllSeparators(joinPath(dataFolder_.view(), errorPage_), '/');
+    std::string pageTemplate;
+    if (platform::readWholeFile(templatePath, pageTemplate) != 0 || isBlank(pageTemplate))
+        return false;
+
+    const std::string codeText = ErrorCodeText(statusCode);
+    const char* message = ErrorCodeMessage(statusCode);
+    LogLine(message ? message : "");
+
+    DString escapedUrl;
+    escapedUrl.appendHtmlEscaped(systemCodePageToUtf8(url));
+
+    page.assign(pageTemplate);
+    page.replaceTokenNoCase("%%URL%%", escapedUrl.view());
+    page.replaceTokenNoCase("%%CODE%%", codeText);
+    page.replaceTokenNoCase("%%BASEHREF%%", baseHref);
+    return true;
+}
+
+std::string CLocalBrowser::WriteErrorPageFile(const DString& page) {
+    std::string path;
+    const std::string fixedName = std::string(kPageBaseName) + "." + kPageExtension;
+    if (platform::writeTempFolderFile(fixedName, page.view(), false, path) == 0)
+        return path;
+    LogText("Unable to write", path.c_str());
+    // A unique name is always a new file; one that exists already is never reused.
+    for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
+        if (platform::writeTempFolderFile(uniquePageName(attempt), page.view(), true, path) == 0)
+            break;
+    }
+    return path;
+}

@@ -1,0 +1,213 @@
+#include "plexor/cplxversionchecks.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "common/debuglogfunctions.h"
+#include "common/dlogscope.h"
+#include "common/dstring.h"
+#include "common/dstringlist.h"
+#include "common/textencoding.h"
+#include "platform/registry.h"
+#include "plexor/dfileversioninfo.h"
+#include "plexor/dosversion.h"
+
+using platform::RegistryKey;
+using platform::RegistryRoot;
+using platform::RegistryStatus;
+using platform::RegistryValue;
+using platform::RegistryValueType;
+
+namespace {
+
+// The libraries named in the system block, in place of the system's shell and browser
+// libraries.
+constexpr const char* kSystemLibraries[] = {CPlxVersionChecks::kBrowserLibrary, "libQt6Core.so.6",
+                                            "libc.so.6"};
+
+// PDF document classes, newest first.
+constexpr const char* kPdfDocumentClasses[] = {"AcroExch.Document.10", "AcroExch.Document.9",
+                                               "AcroExch.Document.8",  "AcroExch.Document.7",
+                                               "AcroExch.Document",    "acrobat"};
+
+struct AdobeKey {
+    RegistryRoot root;
+    const char* path;
+};
+
+constexpr AdobeKey kAdobeKeys[] = {
+    {RegistryRoot::kCurrentUser, "Software\\Adobe\\Acrobat Reader"},
+    {RegistryRoot::kCurrentUser, "Software\\Adobe\\Adobe Acrobat"},
+    {RegistryRoot::kLocalMachine, "Software\\Adobe\\Acrobat Reader"},
+    {RegistryRoot::kLocalMachine, "Software\\Adobe\\Adobe Acrobat"},
+};
+
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+}
+
+// A value as text: a text value converted from the code page to UTF-8, a 32-bit number in
+// decimal. False for a missing value or one of another type.
+bool readValueText(RegistryKey& key, std::string_view name, std::string& text) {
+    RegistryValue value;
+    if (key.readValue(name, value) != RegistryStatus::kOk)
+        return false;
+    if (value.type == RegistryValueType::kString) {
+        std::string_view data = value.data;
+        if (const size_t nul = data.find('\0'); nul != std::string_view::npos)
+            data = data.substr(0, nul);
+        text = systemCodePageToUtf8(data);
+        return true;
+    }
+    if (value.isDword()) {
+        text = std::to_string(value.dword());
+        return true;
+    }
+    return false;
+}
+
+std::string fullKeyName(RegistryRoot root, std::string_view path) {
+    return std::string(platform::registryRootName(root)) + "\\" + std::string(path);
+}
+
+}  // namespace
+
+CPlxVersionChecks::CPlxVersionChecks(std::function<int()> engineMajorVersion)
+    : engineMajorVersion_(std::move(engineMajorVersion)) {}
+
+int CPlxVersionChecks::EngineVersion() const {
+    return engineMajorVersion_ ? engineMajorVersion_() : 0;
+}
+
+int CPlxVersionChecks::InstalledBrowserVersion() const {
+    RegistryKey key;
+    std::string text;
+    if (key.open(RegistryRoot::kLocalMachine, "Software\\Microsoft\\Internet Explorer") ==
+            RegistryStatus::kOk &&
+        readValueText(key, "Version", text)) {
+        const int version = std::atoi(text.c_str());
+        LogSigned("Internet Explorer Version: ", version);
+        return version;
+    }
+    const int version = EngineVersion();
+    LogSigned("Web engine version: ", version);
+    return version;
+}
+
+int CPlxVersionChecks::GetHighestAdobeVersion() const {
+    DLogScope scope("GetHighestAdobeVersion");
+    int highest = 0;
+    bool readerNamed = false;
+    for (const AdobeKey& adobeKey : kAdobeKeys) {
+        const std::string name = fullKeyName(adobeKey.root, adobeKey.path);
+        LogText("Checking ", name.c_str());
+        RegistryKey key;
+        std::vector<std::string> names;
+        if (key.open(adobeKey.root, adobeKey.path) != RegistryStatus::kOk ||
+            key.subkeyNames(names) != RegistryStatus::kOk)
+            continue;
+        DStringList subkeys;
+        for (const std::string& subkey : names)
+            subkeys.append(subkey);
+        for (int i = 0; i < subkeys.count(); ++i) {
+            LogText("    ", subkeys.item(i));
+            const int version = subkeys.itemAsNumber(i);
+            if (version > highest)
+                highest = version;
+            readerNamed = true;
+        }
+    }
+    if (readerNamed)
+        return highest;
+    const int version = EngineVersion();
+    LogSigned("Web engine PDF viewer: ", version);
+    return version;
+}
+
+std::string CPlxVersionChecks::ProgramOfOpenCommand(std::string_view command) {
+    DString program(command);
+    program.trim();
+    if (program.length() > 0 && program[0] == '"') {
+        program.remove(0, 1);
+        const int quote = program.find("\"");
+        if (quote >= 0)
+            program.cut(quote);
+    } else {
+        const int exe = program.findNoCase(".exe", 1);
+        if (exe > 0)
+            program.cut(exe + 4);
+    }
+    return program.toStdString();
+}
+
+int CPlxVersionChecks::GetAssociatedAdobeVersion() const {
+    DLogScope scope("GetAssociatedAdobeVersion()");
+    int highest = 0;
+    bool readerNamed = false;
+    for (const char* documentClass : kPdfDocumentClasses) {
+        const std::string path = std::string(documentClass) + "\\shell\\open\\command";
+        RegistryKey key;
+        if (key.open(RegistryRoot::kClassesRoot, path) != RegistryStatus::kOk)
+            continue;
+        readerNamed = true;
+        std::string command;
+        if (!readValueText(key, "", command) || isBlank(command))
+            return 0;
+        const std::string program = ProgramOfOpenCommand(command);
+        LogText("Key:           ", fullKeyName(RegistryRoot::kClassesRoot, path).c_str());
+        LogText("Executable is: ", program.c_str());
+        DFileVersionInfo info;
+        if (info.Read(program)) {
+            LogText("Version is:    ", info.Text().c_str());
+            if (static_cast<int>(info.major) > highest)
+                highest = static_cast<int>(info.major);
+        } else {
+            LogLine("Unable to access version info");
+        }
+    }
+    if (readerNamed)
+        return highest;
+    const int version = EngineVersion();
+    LogSigned("Web engine PDF viewer: ", version);
+    return version;
+}
+
+bool CPlxVersionChecks::IsLocalPdfHighlightSupported() const {
+    DLogScope scope("IsLocalPdfHighlightSupported");
+    if (GetAssociatedAdobeVersion() > 6) {
+        DFileVersionInfo library;
+        if (!library.Read(kBrowserLibrary))
+            return false;
+        const std::string label = std::string(kBrowserLibrary) + " version: ";
+        LogText(label.c_str(), library.Text().c_str());
+        // The Windows service-pack rules have no counterpart here; the Qt 6 web engine
+        // library, whose viewer opens local PDF files, is what counts.
+        const DOsVersion system;
+        LogLine(system.SystemName().empty() ? "Linux" : system.SystemName().c_str());
+        const bool supported = library.IsAtLeast(kHighlightBrowserVersion);
+        LogText("Returning: ", supported ? "true" : "false");
+        return supported;
+    }
+    LogLine("Insufficient Adobe Reader version");
+    if (GetHighestAdobeVersion() > 6)
+        LogLine("Just need to change filename association for PDF");
+    return false;
+}
+
+void CPlxVersionChecks::LogSystemBlock() const {
+    if (!IsLogEnabled())
+        return;
+    const DOsVersion system;
+    LogTexts(system.SystemName().empty() ? "Linux" : system.SystemName().c_str(),
+             system.Release().c_str(), system.VersionText().c_str());
+    for (const char* name : kSystemLibraries) {
+        DFileVersionInfo library;
+        library.Read(name);
+        std::string paddedName = name;
+        if (paddedName.size() < 20)
+            paddedName.resize(20, ' ');
+        LogTexts(paddedName.c_str(), library.Text().c_str(), library.path.c_str());
+    }
+    IsLocalPdfHighlightSupported();
+    GetHighestAdobeVersion();
+}

@@ -1,0 +1,34 @@
+// LocalBrowserEnvironment: everything CLocalBrowser takes from outside the browser's logic.
+//
+// The Qt program fills it from the real system (System(), plus the web engine's version);
+// tests fill it with fakes that record what the logic asked for. A function left empty does
+// nothing and, where it returns a value, gives 0.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "plxprot/plxprot.h"
+
+struct LocalBrowserEnvironment {
+    // Full name of the program file; its folder is the collection's data folder.
+    std::string programFileName;
+    // Major version of the embedded web engine (its Chromium version); 0 when unknown.
+    std::function<int()> engineMajorVersion;
+    // Starts `program` with no arguments in `workingFolder`, without a shell and without
+    // waiting for it. Returns 0 or an errno value.
+    std::function<int(const std::string& program, const std::string& workingFolder)> launchProgram;
+    // Hands `url` to the user's default web browser. Returns 0 or an errno value.
+    std::function<int(const std::string& url)> openInShell;
+    // The local collection server.
+    void (*plxStart)(PlxStartupInfo* info) = nullptr;
+    void (*plxEnd)(PlxStartupInfo* info) = nullptr;
+    void (*plxSetDebugLogging)(int enable) = nullptr;
+    // Where the server's request log lines go (plxSetLogWriter).
+    void (*plxSetLogWriter)(void (*writer)(const char* line)) = nullptr;
+
+    // This process: its own program file, programs started as child processes that nobody
+    // waits for, the desktop's opener, and the local server of plxprot. The web engine's
+    // version is left to the caller (0 until it is set).
+    static LocalBrowserEnvironment System();
+};
