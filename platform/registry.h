@@ -61,6 +61,10 @@ public:
     // Opens a key, creating it and its missing parents in the hive file first.
     RegistryStatus create(RegistryRoot root, std::string_view path);
 
+    // Opens a subkey of this open key on the same reading of the hive, without reading the file
+    // again (for walking a whole tree). kNotFound when it does not exist.
+    RegistryStatus openSubkey(std::string_view subkeyPath, RegistryKey& subkey);
+
     void close();
     bool isOpen() const { return hive_ != nullptr; }
     RegistryRoot root() const { return root_; }

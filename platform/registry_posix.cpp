@@ -292,6 +292,23 @@ RegistryStatus RegistryKey::openHive(RegistryRoot root, std::string_view path, b
     return succeed();
 }
 
+RegistryStatus RegistryKey::openSubkey(std::string_view subkeyPath, RegistryKey& subkey) {
+    if (!hive_)
+        return fail(RegistryStatus::kInvalidArgument, EINVAL, "the registry key is not open");
+    std::string fullPath = path_ + "\\" + std::string(subkeyPath);
+    if (!hive_->hasKey(fullPath)) {
+        return fail(RegistryStatus::kNotFound, ENOENT,
+                    std::string(registryRootName(root_)) + "\\" + fullPath + ": no such key in " +
+                        hivePath_);
+    }
+    subkey.root_ = root_;
+    subkey.path_ = hive_->storedPath(fullPath);
+    subkey.hivePath_ = hivePath_;
+    subkey.hive_ = hive_;
+    subkey.succeed();
+    return succeed();
+}
+
 template <typename Change>
 RegistryStatus RegistryKey::changeHive(Change change) {
     mode_t folderMode = root_ == RegistryRoot::kCurrentUser ? 0700 : 0755;

@@ -181,6 +181,28 @@ TEST_F(RegistryTest, DeletesValuesAndKeysWithSubkeys) {
     EXPECT_EQ(readText(userHive()).find("\"y\""), std::string::npos);
 }
 
+TEST_F(RegistryTest, SubkeysOpenOnTheSameReading) {
+    RegistryKey key;
+    ASSERT_EQ(key.create(RegistryRoot::kClassesRoot, "AcroExch.Document\\shell\\open\\command"),
+              RegistryStatus::kOk);
+    ASSERT_EQ(key.writeValue("", RegistryValue::fromString("\"/opt/reader\" %1")),
+              RegistryStatus::kOk);
+    RegistryKey classes;
+    ASSERT_EQ(classes.open(RegistryRoot::kClassesRoot, ""), RegistryStatus::kOk);
+    fs::remove(folder_ / "classes.reg");  // the reading made by open() is what counts
+
+    RegistryKey command;
+    ASSERT_EQ(classes.openSubkey("acroexch.document\\SHELL\\open\\command", command),
+              RegistryStatus::kOk);
+    EXPECT_EQ(command.path(), "AcroExch.Document\\shell\\open\\command");
+    RegistryValue value;
+    ASSERT_EQ(command.readValue("", value), RegistryStatus::kOk);
+    EXPECT_EQ(value.data, "\"/opt/reader\" %1");
+    RegistryKey missing;
+    EXPECT_EQ(classes.openSubkey("acrobat", missing), RegistryStatus::kNotFound);
+    EXPECT_FALSE(missing.isOpen());
+}
+
 TEST_F(RegistryTest, RefusesNamesTheHiveCannotHold) {
     RegistryKey key;
     EXPECT_EQ(key.create(RegistryRoot::kCurrentUser, "a\nb"), RegistryStatus::kInvalidArgument);

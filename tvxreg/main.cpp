@@ -1,0 +1,15 @@
+// tvxreg: reads and changes the registry hives from the command line (see `tvxreg --help`).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/terminal.h"
+#include "tvxreg/regcommand.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    tvxreg::RegCommand command(std::cin, std::cout, std::cerr, platform::isInteractive());
+    int exitCode = command.run(arguments);
+    std::cout.flush();
+    return exitCode;
+}
