@@ -138,6 +138,9 @@ TEST(DStringTest, OutOfMemoryThrowsText) {
 }
 
 TEST(DStringTest, OutOfMemoryWhenAllocationFails) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit allows";
+#endif
     EXPECT_EXIT(requestBeyondAddressSpaceLimit(), testing::ExitedWithCode(0), "");
 }
 
