@@ -134,7 +134,7 @@ Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
     record.title =
         doc.title.empty() ? leadingText(doc.text, settings.options.titleSize) : doc.title;
     for (const Token& token : breaker.Break(doc.title, 1)) {
-        xdoc.add_term(fieldPrefix("title") + token.term);
+        xdoc.add_term(fieldPrefix("title") + token.term, 0);  // not counted in the length
     }
     for (const auto& [name, value] : doc.fields) {
         const bool searchableName = !name.empty() && name[0] != '*';
@@ -143,7 +143,7 @@ Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
         for (const Token& token : breaker.Break(value, next)) {
             xdoc.add_posting(token.term, token.position);
             if (searchableName) {
-                xdoc.add_posting(prefix + token.term, token.position);
+                xdoc.add_posting(prefix + token.term, token.position, 0);
             }
             next = token.position + 1;
         }
@@ -157,7 +157,7 @@ Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
             }
         }
     }
-    xdoc.add_term(idTerm(record.name));
+    xdoc.add_boolean_term(idTerm(record.name));
     xdoc.set_data(encodeDocRecord(record));
     return xdoc;
 }
@@ -204,7 +204,7 @@ void IndexRun::Merge() {
                 const std::string newId = idTerm(record.name);
                 if (newId != oldId) {
                     d.remove_term(oldId);
-                    d.add_term(newId);
+                    d.add_boolean_term(newId);
                 }
                 d.set_data(encodeDocRecord(record));
                 db_.replace_document(newId, d);
