@@ -1,0 +1,37 @@
+// Runs batch scripts: a small line-oriented language that drives index and search jobs
+// (docs/batch-scripts.md).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tvxengine {
+class Server;
+}
+
+namespace tvxengine::detail {
+
+// Where a script's output goes.
+struct ScriptOutput {
+    std::function<void(const std::string&)> message;      // results, echo
+    std::function<void(const std::string&)> error;        // "Line N: what went wrong"
+    std::function<void(int, const std::string&)> status;  // job steps: number, text
+};
+
+// Runs scripts against one engine. Each line is one command; an error is reported with its
+// line number and the script goes on with the next line.
+class BatchScript {
+public:
+    BatchScript(Server& server, ScriptOutput output);
+
+    // Runs the script file `path`; returns the number of errors (1 when it cannot be read).
+    int RunFile(const std::string& path);
+    // Runs the script text; returns the number of errors.
+    int Run(const std::string& text);
+
+private:
+    Server& server_;
+    ScriptOutput output_;
+};
+
+}  // namespace tvxengine::detail
