@@ -1,12 +1,13 @@
 // CLocalBrowser: error pages for failed navigations.
-#include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "common/debuglogfunctions.h"
 #include "common/dlogscope.h"
 #include "common/paths.h"
+#include "common/temporaryfiles.h"
 #include "common/textencoding.h"
-#include "platform/files.h"
+#include "common/wholefile.h"
 #include "platform/tempfolderfile.h"
 #include "plexor/clocalbrowser.h"
 #include "plexor/errorpagetext.h"
@@ -16,23 +17,20 @@ namespace {
 constexpr const char* kPageBaseName = "Tolvenix_ErrorPage";
 constexpr const char* kPageExtension = "html";
 // Fresh unique names tried when the fixed page file cannot be written.
-constexpr int kUniqueNameAttempts = 8;
+constexpr uint32_t kUniqueNameAttempts = 8;
 
 bool isBlank(std::string_view text) {
     return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
 }
 
-// "Tolvenix_ErrorPage_ 1a2<clock>.html": the base name, "_", the low 16 bits of the time in
-// seconds as hexadecimal padded with spaces to four characters, and the processor clock count
-// in hexadecimal, with the extension ".html".
-std::string uniquePageName(unsigned attempt) {
-    char name[96];
-    std::snprintf(name, sizeof name, "%s_%4x%lx.TMP", kPageBaseName,
-                  static_cast<unsigned>(std::time(nullptr) & 0xffff),
-                  static_cast<unsigned long>(std::clock()) + attempt);
-    std::string text = name;
-    setExtension(text, kPageExtension);
-    return text;
+// The file name of a unique page file, "Tolvenix_ErrorPage_ 1a2<clock>.html": the unique
+// temporary name of the base name with the extension ".html". Each attempt counts the clock
+// on by one, so retries never repeat a name.
+std::string uniquePageName(uint32_t attempt) {
+    std::string path = uniqueTemporaryPath(kPageBaseName, static_cast<uint32_t>(std::time(nullptr)),
+                                           static_cast<uint32_t>(std::clock()) + attempt);
+    setExtension(path, kPageExtension);
+    return path.substr(path.find_last_of('/') + 1);
 }
 
 }  // namespace
@@ -73,8 +71,8 @@ bool CLocalBrowser::BuildErrorPage(const std::string& url, uint32_t statusCode, 
     const std::string baseHref = systemCodePageToUtf8(MakeLocalUrl(errorPage_));
     const std::string templatePath =
         setAllSeparators(joinPath(dataFolder_.view(), errorPage_), '/');
-    std::string pageTemplate;
-    if (platform::readWholeFile(templatePath, pageTemplate) != 0 || isBlank(pageTemplate))
+    DString pageTemplate;
+    if (readWholeFile(pageTemplate, templatePath) != 0 || isBlank(pageTemplate.view()))
         return false;
 
     const std::string codeText = ErrorCodeText(statusCode);
@@ -84,7 +82,7 @@ bool CLocalBrowser::BuildErrorPage(const std::string& url, uint32_t statusCode, 
     DString escapedUrl;
     escapedUrl.appendHtmlEscaped(systemCodePageToUtf8(url));
 
-    page.assign(pageTemplate);
+    page = std::move(pageTemplate);
     page.replaceTokenNoCase("%%URL%%", escapedUrl.view());
     page.replaceTokenNoCase("%%CODE%%", codeText);
     page.replaceTokenNoCase("%%BASEHREF%%", baseHref);
@@ -98,7 +96,7 @@ std::string CLocalBrowser::WriteErrorPageFile(const DString& page) {
         return path;
     LogText("Unable to write", path.c_str());
     // A unique name is always a new file; one that exists already is never reused.
-    for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
+    for (uint32_t attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
         if (platform::writeTempFolderFile(uniquePageName(attempt), page.view(), true, path) == 0)
             break;
     }

@@ -1,0 +1,199 @@
+// Start-up and shutdown: the local server, VIRTUAL_BASE, the diagnostics switch and
+// EnableDiagnostics with a real diagnostic log.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "common/ddebuglog.h"
+#include "plexor/cplxviewcontroller.h"
+#include "plexor/diagnosticsswitch.h"
+#include "plexortestsupport.h"
+
+namespace plexortest {
+namespace {
+
+// One HTTP/1.1 GET to 127.0.0.1:`port` with the server's secret; the whole reply.
+std::string httpGet(int port, const std::string& target) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request =
+            "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+            "\r\n" PLX_SECRET_HEADER ": " + plxRequestSecret() + "\r\nConnection: close\r\n\r\n";
+        if (::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            ssize_t count;
+            while ((count = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+                reply.append(buffer, static_cast<size_t>(count));
+        }
+    }
+    ::close(fd);
+    return reply;
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+using StartupTest = CollectionTest;
+
+TEST_F(StartupTest, ServerStartsWithTheDataFolderAndStopsOnce) {
+    ::unsetenv("VIRTUAL_BASE");
+    CLocalBrowser& browser = makeBrowser();
+    FakeServer& server = fakeServer();
+    EXPECT_EQ(server.starts, 1);
+    EXPECT_EQ(server.rootFolder, data_.string());
+    EXPECT_EQ(server.defaultDocuments,
+              (std::vector<std::string>{"default.htm", "default.html", "index.htm", "index.html"}));
+    EXPECT_EQ(server.scheme, "http://");
+    EXPECT_EQ(server.hostIn, "localhost");
+    EXPECT_TRUE(browser.ServerStarted());
+    EXPECT_EQ(browser.ServerAddress(), "127.0.0.1:40123");
+    ASSERT_NE(::getenv("VIRTUAL_BASE"), nullptr);
+    EXPECT_EQ(std::string(::getenv("VIRTUAL_BASE")), data_.string());
+
+    browser.StartPlx();
+    EXPECT_EQ(server.starts, 1);
+
+    browser.EndPlx();
+    EXPECT_EQ(server.ends, 1);
+    EXPECT_TRUE(server.endFieldsCleared);
+    EXPECT_EQ(server.endScheme, "http://");
+    EXPECT_EQ(server.endHost, "localhost");
+    EXPECT_FALSE(browser.ServerStarted());
+    browser.EndPlx();
+    browser_.reset();
+    EXPECT_EQ(server.ends, 1);
+}
+
+TEST_F(StartupTest, DestructionStopsARunningServer) {
+    fakeServer().reportedHost.clear();
+    makeBrowser();
+    EXPECT_EQ(browser_->ServerAddress(), "localhost");
+    browser_.reset();
+    EXPECT_EQ(fakeServer().ends, 1);
+}
+
+TEST_F(StartupTest, RealServerAnswersFromTheDataFolder) {
+    writeText(data_ / "docs" / "index.htm", "<p>collection page</p>");
+    LocalBrowserEnvironment env = LocalBrowserEnvironment::System();
+    env.programFileName = (data_ / "plexor").string();
+    {
+        CLocalBrowser browser(env);
+        const std::string address = browser.ServerAddress();
+        ASSERT_EQ(address.rfind("127.0.0.1:", 0), 0u) << address;
+        const int port = std::atoi(address.substr(address.find(':') + 1).c_str());
+        const std::string reply = httpGet(port, "/docs/");
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+        EXPECT_NE(reply.find("<p>collection page</p>"), std::string::npos) << reply;
+    }
+    EXPECT_EQ(plxRequestSecret(), nullptr);
+}
+
+TEST(DiagnosticsSwitchTest, Table) {
+    const struct {
+        std::vector<const char*> arguments;
+        bool on;
+    } cases[] = {
+        {{"plexor", "/l"}, true},
+        {{"plexor", "-L"}, true},
+        {{"plexor", "/Log"}, true},
+        {{"plexor", "file.htm", "-lx"}, true},
+        {{"plexor", "L"}, false},
+        {{"plexor", "/x"}, false},
+        {{"plexor", "-"}, false},
+        {{"plexor", "--log"}, false},
+        {{"/L"}, false},
+        {{"plexor"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HasDiagnosticsSwitch(static_cast<int>(c.arguments.size()), c.arguments.data()),
+                  c.on)
+            << c.arguments.back();
+    }
+}
+
+TEST_F(StartupTest, EnableDiagnosticsWritesBannerSettingsAndListings) {
+    writeSettings("HomePage=start.htm\nMinimumIEVersion=7\n");
+    writeText(root_ / "cgi-bin" / "search.cgi", "#!/bin/sh\n");
+    CLocalBrowser& browser = makeBrowser();
+    DDebugLog log("Tolvenix_plexor.log");
+    std::vector<std::string> shown;
+    browser.EnableDiagnostics(log, [&shown](const std::string& text) { shown.push_back(text); });
+
+    const std::string logFile = (temp_ / "Tolvenix_plexor.log").string();
+    EXPECT_TRUE(log.IsEnabled());
+    EXPECT_EQ(log.FileName(), logFile);
+    EXPECT_EQ(shown,
+              std::vector<std::string>{"A diagnostic log will be created in: \n\n" + logFile});
+    EXPECT_EQ(fakeServer().debugLogging, std::vector<int>{1});
+
+    const std::string text = readText(logFile);
+    const std::vector<std::string> inOrder = {
+        "PLEXOR 7.42 Build 7467 Jul 21 2007\r\n",
+        "\r\nLinux ",
+        "libQt6Core.so.6 ",
+        "libc.so.6            ",
+        "<IsLocalPdfHighlightSupported>\r\n",
+        "<GetHighestAdobeVersion>\r\n",
+        "Checking  HKEY_LOCAL_MACHINE\\Software\\Adobe\\Adobe Acrobat\r\n",
+        "Settings file:          " + (data_ / "plexor.ini").string() + "\r\n",
+        "Home page:              start.htm\r\n",
+        "Minimum IE Version:     7 (0x7)\r\n",
+        "   Installed:           120 (0x78)\r\n",
+        "--- /ROOT/DATA FOLDER ---\r\n",
+        "plexor.ini\r\n",
+        "--- /ROOT/CGI-BIN FOLDER --- \r\n",
+        "search.cgi\r\n",
+        "--- / FOLDER --\r\n",
+        "root\r\n",
+        "Log name:  " + logFile + "\r\n",
+    };
+    size_t at = 0;
+    for (const std::string& part : inOrder) {
+        const size_t found = text.find(part, at);
+        ASSERT_NE(found, std::string::npos) << part << "\nin\n" << text;
+        at = found + part.size();
+    }
+
+    // The server's request lines join the log.
+    ASSERT_NE(fakeServer().logWriter, nullptr);
+    fakeServer().logWriter("GET /index.html 200");
+    EXPECT_NE(readText(logFile).find("GET /index.html 200\r\n"), std::string::npos);
+
+    // Once on, a second call writes no second banner and, without a window, shows nothing.
+    browser.EnableDiagnostics(log, nullptr);
+    const std::string again = readText(logFile);
+    EXPECT_EQ(countOf(again, "PLEXOR 7.42"), 1u);
+    EXPECT_EQ(countOf(again, "Log name: "), 2u);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(fakeServer().debugLogging, (std::vector<int>{1, 1}));
+}
+
+TEST_F(StartupTest, FirstCompletedNavigationLogsTheSettingsOnce) {
+    CLocalBrowser& browser = makeBrowser();
+    DDebugLog log("Tolvenix_plexor.log");
+    log.Enable();
+    FakeView view;
+    CPlxViewController controller(view, browser, nullptr);
+    controller.OnNavigateComplete2("http://localhost/index.html");
+    controller.OnNavigateComplete2("http://localhost/next.html");
+    const std::string text = readText(temp_ / "Tolvenix_plexor.log");
+    EXPECT_EQ(countOf(text, "Settings file: "), 1u);
+    EXPECT_EQ(countOf(text, "OnNavigateComplete2 http://localhost/"), 2u);
+}
+
+}  // namespace
+}  // namespace plexortest
