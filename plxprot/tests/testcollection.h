@@ -68,7 +68,7 @@ struct HttpReply {
 
 // Sends `request` as it stands to 127.0.0.1:`port` and reads the reply until the server
 // closes the connection (requests are made with "Connection: close").
-inline HttpReply exchange(int port, const std::string& request) {
+inline HttpReply httpExchange(int port, const std::string& request) {
     HttpReply reply;
     int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
