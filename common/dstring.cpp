@@ -213,7 +213,7 @@ void DString::assign(std::string_view text) {
         buffer_[length_] = 0;
 }
 
-void DString::append(std::string_view text) {
+void DString::appendGrowing(std::string_view text) {
     if (text.empty())
         return;
     // Appending a piece of this string to itself must survive the buffer moving.
@@ -226,7 +226,7 @@ void DString::append(std::string_view text) {
     buffer_[length_] = 0;
 }
 
-void DString::appendChar(char c) {
+void DString::appendCharGrowing(char c) {
     makeRoom(1, true);
     buffer_[length_++] = c;
     buffer_[length_] = 0;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -61,8 +62,22 @@ public:
     // Sets the length; a longer text is filled with NUL bytes, a shorter one is cut.
     void setLength(uint32_t length);
     void assign(std::string_view text);
-    void append(std::string_view text);
-    void appendChar(char c);
+    void append(std::string_view text) {
+        if (text.size() > capacity_ - length_)
+            return appendGrowing(text);
+        if (text.empty())
+            return;
+        // The text fits, so it stays valid even when it is a piece of this string.
+        std::memmove(buffer_ + length_, text.data(), text.size());
+        length_ += static_cast<uint32_t>(text.size());
+        buffer_[length_] = 0;
+    }
+    void appendChar(char c) {
+        if (length_ == capacity_)
+            return appendCharGrowing(c);
+        buffer_[length_++] = c;
+        buffer_[length_] = 0;
+    }
     DString& operator+=(std::string_view text) {
         append(text);
         return *this;
@@ -114,6 +129,8 @@ public:
     void appendHexDump(const void* data, uint32_t length);
 
 private:
+    void appendGrowing(std::string_view text);
+    void appendCharGrowing(char c);
     // Makes room for `extra` more bytes; `singleChar` selects the one-character growth rule.
     void makeRoom(uint64_t extra, bool singleChar);
     // Moves the text to an owned buffer of `capacity` bytes of text.

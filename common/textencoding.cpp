@@ -27,7 +27,8 @@ constexpr std::array<uint8_t, 256> kSequenceLength = [] {
 }();
 
 // What summing the bytes of a sequence of n + 1 bytes, shifted by 6 each, adds beyond the
-// value: the lead's marker bits and the continuation bytes' 0x80s.
+// value: the lead's marker bits and the continuation bytes' 0x80s. Two- and three-byte
+// sequences, the common ones, are decoded by masks instead.
 constexpr uint32_t kOffsetsFromUtf8[4] = {0x00000000u, 0x00003080u, 0x000E2080u, 0x03C82080u};
 
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
@@ -82,21 +83,31 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
         const int length = kSequenceLength[lead];
         if (length == 0 || end - source < length)
             break;
-        if (source[1] < lowestSecondByte(lead) || !isContinuation(source[1]))
+        const unsigned char second = source[1];
+        if (second < lowestSecondByte(lead) || !isContinuation(second))
             break;
-        if (length > 2 && !isContinuation(source[2]))
+        if (length == 2) {
+            *target++ = static_cast<char16_t>(((lead & 0x1F) << 6) | (second & 0x3F));
+            source += 2;
+            continue;
+        }
+        if (!isContinuation(source[2]))
             break;
-        if (length > 3 && !isContinuation(source[3]))
+        if (length == 3) {
+            // Surrogate values (ED A0 80 to ED BF BF) pass through as lone units.
+            *target++ = static_cast<char16_t>(((lead & 0x0F) << 12) | ((second & 0x3F) << 6) |
+                                              (source[2] & 0x3F));
+            source += 3;
+            continue;
+        }
+        if (!isContinuation(source[3]))
             break;
         uint32_t value = 0;
-        for (int i = 0; i < length; ++i)
+        for (int i = 0; i < 4; ++i)
             value = (value << 6) + source[i];
-        value -= kOffsetsFromUtf8[length - 1];
-        source += length;
-        if (value <= 0xFFFF) {
-            // Surrogate values (ED A0 80 to ED BF BF) pass through as lone units.
-            *target++ = static_cast<char16_t>(value);
-        } else if (value > kMaximumCodePoint) {
+        value -= kOffsetsFromUtf8[3];
+        source += 4;
+        if (value > kMaximumCodePoint) {
             *target++ = static_cast<char16_t>(kReplacementCharacter);
         } else {
             value -= 0x10000;
