@@ -181,6 +181,14 @@ void CLocalBrowser::EnableDiagnostics(
     log.WriteText("Log name: ", log.FileName().c_str());
 }
 
+bool CLocalBrowser::OnDiagnosticsCommand(
+    DDebugLog& log, const std::function<void(const std::string& text)>& showMessage) {
+    if (log.IsEnabled())
+        return false;
+    EnableDiagnostics(log, showMessage);
+    return true;
+}
+
 void CLocalBrowser::ForgetView(const IPlxView* view) {
     if (currentView_ == view)
         currentView_ = nullptr;

@@ -71,6 +71,11 @@ public:
     // given (a main window exists), is asked to show the text naming the log file.
     void EnableDiagnostics(DDebugLog& log,
                            const std::function<void(const std::string& text)>& showMessage);
+    // The main frame's diagnostics command (Ctrl+F8): switches diagnostics on when the log is
+    // not on yet and returns true, and the frame then posts PlxCommand::ThemeTan to itself so
+    // that the change shows; returns false, doing nothing, when the log is on already.
+    bool OnDiagnosticsCommand(DDebugLog& log,
+                              const std::function<void(const std::string& text)>& showMessage);
 
     // --- Navigation ---
 

@@ -182,6 +182,19 @@ TEST_F(StartupTest, EnableDiagnosticsWritesBannerSettingsAndListings) {
     EXPECT_EQ(fakeServer().debugLogging, (std::vector<int>{1, 1}));
 }
 
+TEST_F(StartupTest, DiagnosticsCommandWorksOnlyWhileTheLogIsOff) {
+    CLocalBrowser& browser = makeBrowser();
+    DDebugLog log("Tolvenix_plexor.log");
+    int shown = 0;
+    const auto show = [&shown](const std::string&) { ++shown; };
+    EXPECT_TRUE(browser.OnDiagnosticsCommand(log, show));
+    EXPECT_TRUE(log.IsEnabled());
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(browser.OnDiagnosticsCommand(log, show));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(fakeServer().debugLogging, std::vector<int>{1});
+}
+
 TEST_F(StartupTest, FirstCompletedNavigationLogsTheSettingsOnce) {
     CLocalBrowser& browser = makeBrowser();
     DDebugLog log("Tolvenix_plexor.log");
