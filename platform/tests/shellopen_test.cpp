@@ -28,7 +28,8 @@ protected:
         fs::path opener = folder_ / "opener";
         std::ofstream(opener) << "#!/bin/sh\n"
                                  "{ echo \"$#\"; printf '%s\\n' \"$@\"; "
-                                 "ps -o sid= -p $$ | tr -d ' '; readlink /proc/$$/fd/0; } "
+                                 "read -r stat < /proc/$$/stat; set -- $stat; echo \"$6\"; "
+                                 "readlink /proc/$$/fd/0; } "
                                  "> '"
                               << record_.string()
                               << ".tmp'\n"
@@ -66,7 +67,9 @@ TEST_F(ShellOpenTest, TargetIsOneArgumentOfADetachedOpener) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "1");
     EXPECT_EQ(lines[1], target);
-    EXPECT_NE(lines[2], std::to_string(::getsid(0)));  // a session of its own
+    // A session of its own.
+    ASSERT_NE(lines[2].find_first_of("0123456789"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2], std::to_string(::getsid(0)));
     EXPECT_EQ(lines[3], "/dev/null");
 }
 
