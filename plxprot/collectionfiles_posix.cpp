@@ -167,15 +167,18 @@ void CollectionFiles::serveFile(const std::string& resolved, const std::string& 
     }
     // Streamed (or, for HEAD, only announced): the library asks for the content piece by piece
     // at offsets from 0, which are offsets from `first` in the file.
-    res.set_content_provider(static_cast<size_t>(length), type,
-                             [file, first](size_t offset, size_t wanted, httplib::DataSink& sink) {
-                                 char* buffer = streamBuffer();
-                                 size_t chunk = wanted < kStreamChunk ? wanted : kStreamChunk;
-                                 if (!readAt(file->fd(), buffer, chunk, first + offset)) {
-                                     return false;
-                                 }
-                                 return sink.write(buffer, chunk);
-                             });
+    res.set_content_provider(
+        static_cast<size_t>(length), type,
+        [file, first](size_t offset, size_t wanted, httplib::DataSink& sink) {
+            try {
+                char* buffer = streamBuffer();
+                size_t chunk = wanted < kStreamChunk ? wanted : kStreamChunk;
+                return readAt(file->fd(), buffer, chunk, first + offset) &&
+                       sink.write(buffer, chunk);
+            } catch (...) {
+                return false;  // ends the connection; the response cannot be completed
+            }
+        });
 }
 
 }  // namespace plxprot

@@ -200,15 +200,15 @@ bool CollectionServer::isAuthorized(const httplib::Request& req) const {
 
 bool CollectionServer::screenRequest(const httplib::Request& req, httplib::Response& res) {
     tRequestStart = Clock::now();
-    // The library would apply the Range field and the Accept-Encoding field once more to the
-    // answers built here (slicing a 206 again, compressing a part); they are answered here
-    // instead. The request object is the library's own, not a constant.
-    auto& request = const_cast<httplib::Request&>(req);
-    const std::string range = req.get_header_value("Range");
-    request.ranges.clear();
-    request.headers.erase("Accept-Encoding");
-
     try {
+        // The library would apply the Range field and the Accept-Encoding field once more to
+        // the answers built here (slicing a 206 again, compressing a part); they are answered
+        // here instead. The request object is the library's own, not a constant.
+        auto& request = const_cast<httplib::Request&>(req);
+        const std::string range = req.get_header_value("Range");
+        request.ranges.clear();
+        request.headers.erase("Accept-Encoding");
+
         const bool withBody = hasBody(req);
         auto refuse = [&res, withBody](int status) {
             setStatusResponse(res, status);

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The local collection server (plxprot, through bench's plxserve) against nginx serving the same
+# folder in the same run: wrk at 1, 10 and 50 connections for a 10 KB and a 1 MB page; prints
+# requests per second, latency (average and 99th percentile) and errors side by side, and the
+# ratio ours / nginx.
+#
+# Usage: bench/plxprot_bench.sh
+#   DURATION=10      seconds per wrk run
+#   BUILD=build-bench  build folder; plxserve is built there in Release when missing
+#   CORPUS=DIR       the "small" set of ../shared/bench-data/corpus.sh; without it two files of
+#                    the same sizes (10,749 and 1,033,335 bytes) are generated
+set -euo pipefail
+cd "$(dirname "$0")/.."
+DURATION=${DURATION:-10}
+BUILD=${BUILD:-build-bench}
+plxserve="$BUILD/plxprot/plxserve"
+
+for tool in wrk nginx python3; do
+    command -v "$tool" >/dev/null || { echo "plxprot_bench: $tool is missing (bash scripts/deps)" >&2; exit 1; }
+done
+if [ ! -x "$plxserve" ]; then
+    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVENIX_TESTS=OFF \
+        -DTOLVENIX_BENCH=ON >/dev/null
+    ninja -C "$BUILD" -j2 plxserve >/dev/null
+fi
+
+work=$(mktemp -d /tmp/plxprot-bench-XXXXXX)
+ours_pid=""
+cleanup() {
+    [ -n "$ours_pid" ] && kill "$ours_pid" 2>/dev/null && wait "$ours_pid" 2>/dev/null
+    [ -f "$work/nginx.pid" ] && kill "$(cat "$work/nginx.pid")" 2>/dev/null
+    sleep 0.2
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The served folder: root/data, readable by nginx's workers whatever user they run as.
+data="$work/root/data"
+mkdir -p "$data" "$work/nginx"
+if [ -n "${CORPUS:-}" ]; then
+    cp "$CORPUS/pg/sql-security-label.html" "$data/small.html"
+    cp "$CORPUS/sqlite/doc_backlink_crossref.html" "$data/large.html"
+else
+    python3 - "$data" <<'EOF'
+import sys
+def page(path, size):
+    line = "<p>Collection page text for the local server benchmark, line %07d.</p>\n"
+    body, n = [], 0
+    while sum(map(len, body)) < size:
+        body.append(line % n); n += 1
+    text = ("<html><body>\n" + "".join(body))[:size]
+    open(path, "w").write(text)
+page(sys.argv[1] + "/small.html", 10749)
+page(sys.argv[1] + "/large.html", 1033335)
+EOF
+fi
+chmod -R a+rX "$work"
+
+free_port() {
+    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+# Our server.
+"$plxserve" "$data" >"$work/plxserve.out" &
+ours_pid=$!
+for _ in $(seq 50); do grep -q '^secret' "$work/plxserve.out" 2>/dev/null && break; sleep 0.1; done
+ours_port=$(awk '/^port/ {print $2}' "$work/plxserve.out")
+secret=$(awk '/^secret/ {print $2}' "$work/plxserve.out")
+
+# nginx on the same folder.
+nginx_port=$(free_port)
+user_line=""
+[ "$(id -u)" -eq 0 ] && user_line="user root;"
+cat >"$work/nginx.conf" <<EOF
+$user_line
+worker_processes 2;
+pid $work/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 1024; }
+http {
+    access_log off;
+    sendfile on;
+    tcp_nopush on;
+    tcp_nodelay on;
+    keepalive_requests 100000;
+    types { text/html html; }
+    default_type application/octet-stream;
+    client_body_temp_path $work/nginx/body;
+    proxy_temp_path $work/nginx/proxy;
+    fastcgi_temp_path $work/nginx/fastcgi;
+    uwsgi_temp_path $work/nginx/uwsgi;
+    scgi_temp_path $work/nginx/scgi;
+    server {
+        listen 127.0.0.1:$nginx_port;
+        root $data;
+    }
+}
+EOF
+nginx -p "$work/nginx" -c "$work/nginx.conf" 2>"$work/nginx/start.err" || { cat "$work/nginx/start.err" >&2; exit 1; }
+for _ in $(seq 50); do [ -s "$work/nginx.pid" ] && break; sleep 0.1; done
+
+# Checks that both answer the same bytes before measuring.
+for f in small.html large.html; do
+    curl -sf -H "X-Plx-Secret: $secret" -H "Host: localhost:$ours_port" \
+        "http://127.0.0.1:$ours_port/$f" | cmp -s - "$data/$f" || { echo "plxserve: wrong $f" >&2; exit 1; }
+    curl -sf "http://127.0.0.1:$nginx_port/$f" | cmp -s - "$data/$f" || { echo "nginx: wrong $f" >&2; exit 1; }
+done
+
+# run_wrk PORT FILE CONNECTIONS [HEADERS...] -> "requests/s avg-latency p99-latency errors"
+run_wrk() {
+    local port=$1 file=$2 connections=$3
+    shift 3
+    local threads=2
+    [ "$connections" -lt 2 ] && threads=1
+    wrk -t"$threads" -c"$connections" -d"${DURATION}s" --latency "$@" \
+        "http://127.0.0.1:$port/$file" >"$work/wrk.out" 2>&1
+    awk '
+        /Requests\/sec:/ {rps=$2}
+        /^ +Latency +[0-9]/ {avg=$2}
+        /^ +99%/ {p99=$2}
+        /Socket errors:/ {gsub(",", ""); errors += $4 + $6 + $8 + $10}
+        /Non-2xx or 3xx responses:/ {errors += $5}
+        END {printf "%s %s %s %d\n", rps, avg, p99, errors}
+    ' "$work/wrk.out"
+}
+
+printf 'plxprot (plxserve) vs nginx %s, wrk %ss per run, 2 threads (1 for 1 connection), %s cores\n' \
+    "$(nginx -v 2>&1 | sed 's/.*nginx\///')" "$DURATION" "$(nproc)"
+printf '%-11s %5s | %10s %9s %9s %6s | %10s %9s %9s %6s | %6s\n' \
+    file conns "ours rq/s" "avg" "p99" "errors" "nginx rq/s" "avg" "p99" "errors" ratio
+for file in small.html large.html; do
+    size=$(stat -c %s "$data/$file")
+    for connections in 1 10 50; do
+        read -r o_rps o_avg o_p99 o_err < <(run_wrk "$ours_port" "$file" "$connections" \
+            -H "X-Plx-Secret: $secret" -H "Host: localhost:$ours_port")
+        read -r n_rps n_avg n_p99 n_err < <(run_wrk "$nginx_port" "$file" "$connections")
+        ratio=$(python3 -c "print(f'{$o_rps / $n_rps:.2f}' if $n_rps else '-')")
+        printf '%-11s %5s | %10s %9s %9s %6s | %10s %9s %9s %6s | %6s\n' \
+            "$file($((size / 1024))K)" "$connections" "$o_rps" "$o_avg" "$o_p99" "$o_err" \
+            "$n_rps" "$n_avg" "$n_p99" "$n_err" "$ratio"
+    done
+done
