@@ -1,6 +1,7 @@
 #include "tvxen600/jobcontrol.h"
 
 #include <chrono>
+#include <exception>
 
 namespace tvxengine::detail {
 
@@ -27,11 +28,22 @@ void JobControl::Finish() {
     done_.notify_all();
 }
 
+void JobControl::Guarded(const std::function<void()>& body) {
+    // Nothing a job meets may leave it: not on the caller's thread, not on its own.
+    try {
+        body();
+    } catch (const std::exception& e) {
+        AddError(std::string("The job stopped: ") + e.what());
+    } catch (...) {
+        AddError("The job stopped on an unknown error");
+    }
+}
+
 bool JobControl::RunHere(const std::function<void()>& body) {
     if (!Claim()) {
         return false;
     }
-    body();
+    Guarded(body);
     Finish();
     return true;
 }
@@ -41,7 +53,7 @@ bool JobControl::Start(std::function<void()> body) {
         return false;
     }
     thread_ = std::thread([this, body = std::move(body)]() {
-        body();
+        Guarded(body);
         Finish();
     });
     return true;

@@ -33,6 +33,7 @@ public:
 
 private:
     bool Claim();
+    void Guarded(const std::function<void()>& body);
     void Finish();
 
     std::atomic<int> stop_{0};

@@ -1,21 +1,25 @@
 #include "tvxen600/wordstemmer.h"
 
-#include <filesystem>
+#include "text/dstemmer.h"
 
 namespace tvxengine::detail {
 
 bool WordStemmer::LoadRules(const std::string& path, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = "Stemming rules file not found: " + path;
+    auto rules = std::make_shared<DStemmer>();
+    if (rules->load(path) != 0) {
+        error = "Stemming rules file has no usable rule: " + path + "; built-in rules used";
         return false;
     }
-    error =
-        "Stemming rules file " + path + " is not read by this engine build; built-in rules used";
-    return false;
+    rules_ = std::move(rules);
+    return true;
 }
 
 std::string WordStemmer::Stem(const std::string& word) const {
+    if (rules_) {
+        std::string stemmed = word;
+        rules_->stem(stemmed);
+        return stemmed;
+    }
     struct Rule {
         const char* suffix;
         const char* replacement;

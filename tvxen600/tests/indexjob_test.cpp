@@ -7,6 +7,7 @@
 #include <xapian.h>
 
 #include "engine/indexdatasource.h"
+#include "engine/options.h"
 #include "engine/server.h"
 #include "tvxen600/tests/enginetestutil.h"
 
@@ -84,6 +85,26 @@ TEST_F(IndexJobTest, CreatesAnIndexOfTextHtmlAndXmlWithFilters) {
     found = search(server, index, "banana");
     found.results->GetNthDoc(0);
     EXPECT_EQ(found.results->DocDetailItem("_title"), "Bravo & Co");
+}
+
+TEST_F(IndexJobTest, XmlIgnoreTagsAndBinaryFilesOptions) {
+    folder.Write("docs/data.bin", std::string("\x01\x02quokka\0\0\x7Fwombat", 17));
+    auto options = server.NewOptions();
+    options->SetXmlIgnoreTags("secret other");
+    options->SetBinaryFiles(tvxengine::kBinaryDoNotIndex);
+    options->Save();
+    Run(true, true);
+    EXPECT_TRUE(search(server, index, "zebra").names.empty());
+    EXPECT_EQ(search(server, index, "cherry").names, std::set<std::string>{"c.xml"});
+    EXPECT_TRUE(search(server, index, "quokka").names.empty());
+
+    options->SetBinaryFiles(tvxengine::kBinaryFilterText);
+    options->Save();
+    Run(true, true);
+    Found found = search(server, index, "quokka and wombat");
+    ASSERT_EQ(found.names, std::set<std::string>{"data.bin"});
+    found.results->GetNthDoc(0);
+    EXPECT_EQ(found.results->DocDetailItem("_type"), "Binary");
 }
 
 TEST_F(IndexJobTest, AddSkipsUnchangedFilesAndRemoveDeletedDropsGoneOnes) {

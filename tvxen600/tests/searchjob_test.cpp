@@ -280,4 +280,27 @@ TEST_F(SearchJobTest, OptionsChangeTheSpecialCharacters) {
     EXPECT_TRUE(search(own, folder->Path("index"), "pony~").names.empty());
 }
 
+TEST_F(SearchJobTest, StemmingRulesFileDecidesTheStems) {
+    TempFolder own;
+    own.Write("rules.txt", "* test rules\n1+xyz -> \n");
+    own.Write("docs/a.txt", "abc abcxyz");
+    own.Write("docs/b.txt", "abc only");
+    tvxengine::Server engine;
+    auto options = engine.NewOptions();
+    options->SetOptionsHomeDir(own.Path());
+    options->SetStemmingRulesFile("rules.txt");
+    options->Save();
+    EXPECT_EQ(engine.Initialize(), tvxengine::kInitOk);
+    EXPECT_NE(engine.InitResults().Text().find("Stemming rules: " + own.Path("rules.txt")),
+              std::string::npos);
+    auto job = engine.NewIndexJob();
+    job->SetIndexPath(own.Path("index"));
+    job->SetActionCreate(true);
+    job->SetActionAdd(true);
+    job->SetToAddDir(own.Path("docs"));
+    job->Execute();
+    EXPECT_EQ(search(engine, own.Path("index"), "abcxyz~").names, (Names{"a.txt", "b.txt"}));
+    EXPECT_EQ(search(engine, own.Path("index"), "abcxyz").names, Names{"a.txt"});
+}
+
 }  // namespace
