@@ -1,6 +1,7 @@
 // Settings of CLocalBrowser: folders, "plexor.ini" and the installed versions it compares.
 #include <string>
 
+#include "common/ddebuglog.h"
 #include "platform/codepage.h"
 #include "plexortestsupport.h"
 
@@ -141,6 +142,20 @@ TEST_F(SettingsTest, ReaderTooOldComparesWithTheHighestReader) {
                      RegistryValue::fromDword(1));
     EXPECT_EQ(makeBrowser().InstalledReaderVersion(), 7);
     EXPECT_FALSE(browser_->ReaderTooOld());
+}
+
+TEST_F(SettingsTest, ReaderVersionIsReadBeforeTheBrowserVersion) {
+    setRegistryValue(RegistryRoot::kLocalMachine, "Software\\Microsoft\\Internet Explorer",
+                     "Version", RegistryValue::fromString("6.0"));
+    CLocalBrowser& browser = makeBrowser();
+    DDebugLog log("settings.log");
+    log.Enable();
+    browser.LoadSettings();
+    log.Close();
+    const std::string text = readText(temp_ / "settings.log");
+    const size_t reader = text.find("</GetHighestAdobeVersion>");
+    ASSERT_NE(reader, std::string::npos) << text;
+    EXPECT_NE(text.find("Internet Explorer Version:  6 (0x6)", reader), std::string::npos) << text;
 }
 
 TEST_F(SettingsTest, ProgramFolderOutsideAsciiStaysInTheCodePage) {
