@@ -129,7 +129,8 @@ protected:
     // The reports in the file, each as its lines (every line having ended with CR LF).
     std::vector<std::vector<std::string>> reports() {
         std::string text = readFile(report_);
-        EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1) << "a line ended without CR";
+        EXPECT_EQ(splitLines(text, "\n").size(), splitLines(text, "\r\n").size())
+            << "every line ends with CR LF";
         std::vector<std::vector<std::string>> result;
         std::vector<std::string> lines = splitLines(text, "\r\n");
         for (size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -188,7 +189,7 @@ TEST_F(DCrashHandlerTest, CrashInChildWritesReportAndOpensIt) {
             c.crash();
             return 2;
         });
-        time_t after = ::time(nullptr);
+        time_t after = ::time(nullptr) + 1;  // time() reads a coarse clock
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), c.signalNumber);
 
