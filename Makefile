@@ -18,12 +18,15 @@ configure: $(BUILD)/build.ninja
 build: deps configure
 	ninja -C $(BUILD) -j $(JOBS)
 
+# Window tests need a display: without one, the tests run inside a private Xvfb server.
+XVFB := $(if $(DISPLAY),,$(shell command -v xvfb-run >/dev/null 2>&1 && echo xvfb-run -a -s '-screen 0 1280x1024x24'))
+
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS)
 
 # Only the fast unit tests, for use before every commit.
 quick-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE slow
+	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS) -LE slow
 
 run: build
 	bash scripts/run
