@@ -286,7 +286,7 @@ public:
         if (in.kind != RequestNode::kPhrase) {
             return node;
         }
-        for (const WordSpec& word : in.words) {
+        for (const RequestWord& word : in.words) {
             node->label += (node->label.empty() ? "" : " ") + word.text;
             if (word.weight > 0) {
                 node->weight = word.weight;
@@ -298,7 +298,7 @@ public:
     }
 
 private:
-    void AddWord(const WordSpec& word, const std::string& prefix,
+    void AddWord(const RequestWord& word, const std::string& prefix,
                  std::vector<std::vector<std::string>>& slots) {
         if (word.synonym || options_.synonyms) {
             Note("Synonym searching is not available in this engine version");

@@ -314,8 +314,8 @@ private:
         return out;
     }
 
-    WordSpec MakeWord(const std::string& raw, size_t position) const {
-        WordSpec w;
+    RequestWord MakeWord(const std::string& raw, size_t position) const {
+        RequestWord w;
         w.position = position;
         size_t begin = 0;
         size_t end = raw.size();

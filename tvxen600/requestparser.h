@@ -9,7 +9,7 @@
 namespace tvxengine::detail {
 
 // One word of a request with its special characters taken off.
-struct WordSpec {
+struct RequestWord {
     std::string text;     // the word as typed, wildcards kept
     size_t position = 0;  // character position in the request, from 1
     int fuzzy = 0;        // number of fuzzy characters before the word
@@ -22,7 +22,7 @@ struct WordSpec {
 struct RequestNode {
     enum Kind { kPhrase, kAnd, kOr, kNot, kNear, kField, kAll };
     Kind kind = kPhrase;
-    std::vector<WordSpec> words;  // kPhrase: one word, or several that form a phrase
+    std::vector<RequestWord> words;  // kPhrase: one word, or several that form a phrase
     std::vector<std::unique_ptr<RequestNode>> children;  // two, or one for kField
     int distance = 0;                                    // kNear: within this many words
     std::string field;                                   // kField
