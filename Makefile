@@ -19,7 +19,7 @@ build: deps configure
 	ninja -C $(BUILD) -j $(JOBS)
 
 # Window tests need a display: without one, the tests run inside a private Xvfb server.
-XVFB := $(if $(DISPLAY),,$(shell command -v xvfb-run >/dev/null 2>&1 && echo xvfb-run -a -s '-screen 0 1280x1024x24'))
+XVFB := $(if $(DISPLAY),,$(if $(shell command -v xvfb-run),xvfb-run -a -s "-screen 0 1280x1024x24"))
 
 test: build
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS)
