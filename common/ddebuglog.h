@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "common/dstring.h"
@@ -123,6 +124,9 @@ public:
     bool CopiesToDebugger() const { return copyToDebugger_; }
 
 private:
+    // The one lock of every log in the process. WriteLine re-enters it for split lines and
+    // for "$trunc", so it is recursive.
+    static std::recursive_mutex& Lock();
     // Emits one line (no LF inside) with the current indentation; the lock is held.
     void EmitLine(std::string_view text);
     // Runs the "$trunc" and splitting rules; the lock is held.
@@ -134,7 +138,13 @@ private:
     void CloseFile();
     // Sends a text to the debugger channel when lines go there or a message must be shown.
     void SendToDebugger(std::string_view text);
-    // Builds a line from the parts already in scratch_ and writes it.
+    // Empties scratch_ for a composed line; false when nothing may be written now.
+    bool StartScratch();
+    // Appends `text` to scratch_ unless it is null.
+    void AppendPart(const char* text);
+    // Appends "<name detail>" or "</name detail>" (`opening` "<" or "</") to scratch_.
+    void AppendScopeTag(const char* opening, const char* name, const char* detail);
+    // Writes the line composed in scratch_; the lock is held.
     void WriteScratch();
 
     static std::atomic<DDebugLog*> current_;
