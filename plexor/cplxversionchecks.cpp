@@ -5,18 +5,11 @@
 
 #include "common/debuglogfunctions.h"
 #include "common/dlogscope.h"
+#include "common/dregistrykey.h"
 #include "common/dstring.h"
 #include "common/dstringlist.h"
-#include "common/textencoding.h"
-#include "platform/registry.h"
 #include "plexor/dfileversioninfo.h"
 #include "plexor/dosversion.h"
-
-using platform::RegistryKey;
-using platform::RegistryRoot;
-using platform::RegistryStatus;
-using platform::RegistryValue;
-using platform::RegistryValueType;
 
 namespace {
 
@@ -30,44 +23,16 @@ constexpr const char* kPdfDocumentClasses[] = {"AcroExch.Document.10", "AcroExch
                                                "AcroExch.Document.8",  "AcroExch.Document.7",
                                                "AcroExch.Document",    "acrobat"};
 
-struct AdobeKey {
-    RegistryRoot root;
-    const char* path;
-};
-
-constexpr AdobeKey kAdobeKeys[] = {
-    {RegistryRoot::kCurrentUser, "Software\\Adobe\\Acrobat Reader"},
-    {RegistryRoot::kCurrentUser, "Software\\Adobe\\Adobe Acrobat"},
-    {RegistryRoot::kLocalMachine, "Software\\Adobe\\Acrobat Reader"},
-    {RegistryRoot::kLocalMachine, "Software\\Adobe\\Adobe Acrobat"},
+// The keys whose subkeys name installed readers, in the order they are checked.
+constexpr const char* kAdobeKeys[] = {
+    "HKEY_CURRENT_USER\\Software\\Adobe\\Acrobat Reader",
+    "HKEY_CURRENT_USER\\Software\\Adobe\\Adobe Acrobat",
+    "HKEY_LOCAL_MACHINE\\Software\\Adobe\\Acrobat Reader",
+    "HKEY_LOCAL_MACHINE\\Software\\Adobe\\Adobe Acrobat",
 };
 
 bool isBlank(std::string_view text) {
     return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
-}
-
-// A value as text: a text value converted from the code page to UTF-8, a 32-bit number in
-// decimal. False for a missing value or one of another type.
-bool readValueText(RegistryKey& key, std::string_view name, std::string& text) {
-    RegistryValue value;
-    if (key.readValue(name, value) != RegistryStatus::kOk)
-        return false;
-    if (value.type == RegistryValueType::kString) {
-        std::string_view data = value.data;
-        if (const size_t nul = data.find('\0'); nul != std::string_view::npos)
-            data = data.substr(0, nul);
-        text = systemCodePageToUtf8(data);
-        return true;
-    }
-    if (value.isDword()) {
-        text = std::to_string(value.dword());
-        return true;
-    }
-    return false;
-}
-
-std::string fullKeyName(RegistryRoot root, std::string_view path) {
-    return std::string(platform::registryRootName(root)) + "\\" + std::string(path);
 }
 
 }  // namespace
@@ -80,11 +45,10 @@ int CPlxVersionChecks::EngineVersion() const {
 }
 
 int CPlxVersionChecks::InstalledBrowserVersion() const {
-    RegistryKey key;
-    std::string text;
-    if (key.open(RegistryRoot::kLocalMachine, "Software\\Microsoft\\Internet Explorer") ==
-            RegistryStatus::kOk &&
-        readValueText(key, "Version", text)) {
+    DRegistryKey key;
+    DString text;
+    if (key.open("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Internet Explorer") == 0 &&
+        key.readText("Version", text) == 0) {
         const int version = std::atoi(text.c_str());
         LogSigned("Internet Explorer Version: ", version);
         return version;
@@ -98,17 +62,12 @@ int CPlxVersionChecks::GetHighestAdobeVersion() const {
     DLogScope scope("GetHighestAdobeVersion");
     int highest = 0;
     bool readerNamed = false;
-    for (const AdobeKey& adobeKey : kAdobeKeys) {
-        const std::string name = fullKeyName(adobeKey.root, adobeKey.path);
-        LogText("Checking ", name.c_str());
-        RegistryKey key;
-        std::vector<std::string> names;
-        if (key.open(adobeKey.root, adobeKey.path) != RegistryStatus::kOk ||
-            key.subkeyNames(names) != RegistryStatus::kOk)
-            continue;
+    for (const char* adobeKey : kAdobeKeys) {
+        LogText("Checking ", adobeKey);
+        DRegistryKey key;
         DStringList subkeys;
-        for (const std::string& subkey : names)
-            subkeys.append(subkey);
+        if (key.open(adobeKey) != 0 || key.subkeyNames(subkeys) != 0)
+            continue;
         for (int i = 0; i < subkeys.count(); ++i) {
             LogText("    ", subkeys.item(i));
             const int version = subkeys.itemAsNumber(i);
@@ -145,16 +104,17 @@ int CPlxVersionChecks::GetAssociatedAdobeVersion() const {
     int highest = 0;
     bool readerNamed = false;
     for (const char* documentClass : kPdfDocumentClasses) {
-        const std::string path = std::string(documentClass) + "\\shell\\open\\command";
-        RegistryKey key;
-        if (key.open(RegistryRoot::kClassesRoot, path) != RegistryStatus::kOk)
+        const std::string path =
+            "HKEY_CLASSES_ROOT\\" + std::string(documentClass) + "\\shell\\open\\command";
+        DRegistryKey key;
+        if (key.open(path.c_str()) != 0)
             continue;
         readerNamed = true;
-        std::string command;
-        if (!readValueText(key, "", command) || isBlank(command))
+        DString command;
+        if (key.readText("", command) != 0 || isBlank(command.view()))
             return 0;
-        const std::string program = ProgramOfOpenCommand(command);
-        LogText("Key:           ", fullKeyName(RegistryRoot::kClassesRoot, path).c_str());
+        const std::string program = ProgramOfOpenCommand(command.view());
+        LogText("Key:           ", path.c_str());
         LogText("Executable is: ", program.c_str());
         DFileVersionInfo info;
         if (info.Read(program)) {

@@ -1,12 +1,13 @@
 #include "plexor/localbrowserenvironment.h"
 
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "common/shelllaunch.h"
 #include "platform/process.h"
 #include "platform/programpath.h"
-#include "platform/shellopen.h"
 
 namespace {
 
@@ -52,7 +53,10 @@ LocalBrowserEnvironment LocalBrowserEnvironment::System() {
                                            const std::string& workingFolder) {
         return launcher->Launch(program, workingFolder);
     };
-    environment.openInShell = [](const std::string& url) { return platform::shellOpen(url); };
+    environment.openInShell = [](const std::string& url) {
+        constexpr int kShowNormal = 1;
+        return ShellLaunch2(url.c_str(), kShowNormal) == 0 ? 0 : errno;
+    };
     environment.plxStart = &::plxStart;
     environment.plxEnd = &::plxEnd;
     environment.plxSetDebugLogging = &::plxSetDebugLogging;

@@ -194,6 +194,23 @@ TEST_F(NavigationTest, LaunchedProgramRunsInTheProgramFolderWithVirtualBase) {
     EXPECT_EQ(readText(output), data_.string() + " " + data_.string() + "\n");
 }
 
+TEST_F(NavigationTest, OutsideLinkReachesTheDesktopOpener) {
+    const fs::path output = base_ / "opened.txt";
+    const fs::path opener = base_ / "opener";
+    writeText(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + output.string() + "'\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    ::setenv("TOLVENIX_SHELL_OPEN", opener.c_str(), 1);
+    writeSettings("WebLinksInBrowser=1\n");
+    LocalBrowserEnvironment env = environment();
+    env.openInShell = LocalBrowserEnvironment::System().openInShell;
+    CLocalBrowser browser(env);
+    EXPECT_TRUE(navigate(browser, "https://example.com/a?b=1&c=2"));
+    for (int i = 0; i < 200 && readText(output).empty(); ++i)
+        ::usleep(10000);
+    ::unsetenv("TOLVENIX_SHELL_OPEN");
+    EXPECT_EQ(readText(output), "https://example.com/a?b=1&c=2");
+}
+
 TEST_F(NavigationTest, VersionPagesComeOnceEachBeforeTheHomePage) {
     setRegistryValue(RegistryRoot::kLocalMachine, "Software\\Microsoft\\Internet Explorer",
                      "Version", RegistryValue::fromString("6.0.2900.2180"));
