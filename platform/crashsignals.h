@@ -6,7 +6,9 @@
 // signal as an exception record: the system exception code the signal stands for and the
 // registers of the interrupted thread.
 //
-//   SIGSEGV                 0xC0000005 ACCESS_VIOLATION
+//   SIGSEGV                 0xC00000FD STACK_OVERFLOW when the processor faulted on an address
+//                           within 64 KiB of the stack pointer (the stack ran into its limit),
+//                           else 0xC0000005 ACCESS_VIOLATION
 //   SIGBUS                  0x80000002 DATATYPE_MISALIGNMENT (BUS_ADRALN), else 0xC0000005
 //   SIGILL                  0xC0000096 PRIV_INSTRUCTION (ILL_PRVOPC), else 0xC000001D
 //   SIGFPE                  0xC0000094 INT_DIVIDE_BY_ZERO (FPE_INTDIV), 0xC0000095 (FPE_INTOVF),
@@ -68,8 +70,10 @@ public:
     // Puts the remembered dispositions and alternate stack back. Nothing when not installed.
     void uninstall();
 
-    // The exception code of `signalNumber` with the signal's si_code `signalCode`.
-    static uint32_t exceptionCode(int signalNumber, int signalCode);
+    // The exception code of `signalNumber` with the signal's si_code `signalCode`, the
+    // faulting address `faultAddress` (si_addr) and the thread's `stackPointer`.
+    static uint32_t exceptionCode(int signalNumber, int signalCode, uint64_t faultAddress,
+                                  uint64_t stackPointer);
 
     // The description of a code of the "0xE0000000 + signal" form, for the signals caught
     // here, once a filter has been installed; null for every other code.

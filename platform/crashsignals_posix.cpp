@@ -18,6 +18,9 @@ constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 constexpr uint32_t kOwnCodeBase = 0xE0000000;
 // The filter formats the report in a stack buffer of some kilobytes; room to spare.
 constexpr size_t kAlternateStackSize = 256 * 1024;
+// How near the stack pointer a fault counts as the stack running into its limit: a function
+// may fault anywhere in the frame it has just made.
+constexpr uint64_t kStackOverflowReach = 64 * 1024;
 // uc_flags bit of the kernel's ucontext: the SS field of the signal context is valid.
 constexpr unsigned long kSignalContextSs = 0x2;
 
@@ -117,10 +120,11 @@ void onSignal(int signalNumber, siginfo_t* info, void* context) {
     if (filter != nullptr) {
         CrashEvent event = {};
         event.signalNumber = signalNumber;
-        event.exceptionCode =
-            CrashSignals::exceptionCode(signalNumber, info != nullptr ? info->si_code : SI_USER);
         if (context != nullptr)
             readRegisters(static_cast<const ucontext_t*>(context), event.registers);
+        event.exceptionCode = CrashSignals::exceptionCode(
+            signalNumber, info != nullptr ? info->si_code : SI_USER,
+            info != nullptr ? reinterpret_cast<uint64_t>(info->si_addr) : 0, event.registers.rsp);
         filter(event, state.context);
     }
     errno = savedErrno;
@@ -211,10 +215,14 @@ void CrashSignals::uninstall() {
     installed_ = false;
 }
 
-uint32_t CrashSignals::exceptionCode(int signalNumber, int signalCode) {
+uint32_t CrashSignals::exceptionCode(int signalNumber, int signalCode, uint64_t faultAddress,
+                                     uint64_t stackPointer) {
     switch (signalNumber) {
-        case SIGSEGV:
-            return 0xC0000005;
+        case SIGSEGV: {
+            uint64_t distance = faultAddress > stackPointer ? faultAddress - stackPointer
+                                                            : stackPointer - faultAddress;
+            return signalCode > 0 && distance < kStackOverflowReach ? 0xC00000FD : 0xC0000005;
+        }
         case SIGBUS:
             return signalCode == BUS_ADRALN ? 0x80000002 : 0xC0000005;
         case SIGILL:

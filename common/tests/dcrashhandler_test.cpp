@@ -41,13 +41,6 @@ std::string readFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Waits up to ten seconds for a file that a detached process writes.
-bool waitForFile(const fs::path& path) {
-    for (int i = 0; i < 1000 && !fs::exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return fs::exists(path);
-}
-
 std::string programPath() {
     return fs::read_symlink("/proc/self/exe").string();
 }
@@ -89,9 +82,19 @@ __attribute__((noinline)) void executeIllegalInstruction() {
 __attribute__((noinline)) void raiseAbort() {
     ::raise(SIGABRT);
 }
+volatile int recursionLimit = 1 << 30;
+__attribute__((noinline)) int recurse(int depth) {
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    return depth < recursionLimit ? recurse(depth + 1) + frame[0] : 0;
+}
+__attribute__((noinline)) void overflowTheStack() {
+    recurse(0);
+}
 
 // Each test has a temporary folder as TMPDIR and an opener (TOLVENIX_SHELL_OPEN) that
-// appends what it is asked to open to the file "opened".
+// records each time what it is asked to open, in a file "opened.<pid>" of the folder
+// "opened".
 class DCrashHandlerTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -100,9 +103,11 @@ protected:
         folder_ = pattern;
         report_ = folder_ / "Tolvenix_error.txt";
         opened_ = folder_ / "opened";
+        fs::create_directory(opened_);
         fs::path opener = folder_ / "opener";
-        std::ofstream(opener) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '"
-                              << opened_.string() << "'\n";
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '"
+                              << folder_.string() << "/open.$$' && mv '" << folder_.string()
+                              << "/open.$$' '" << opened_.string() << "/opened.$$'\n";
         fs::permissions(opener, fs::perms::owner_all);
         ::setenv("TMPDIR", folder_.c_str(), 1);
         ::setenv("TOLVENIX_SHELL_OPEN", opener.c_str(), 1);
@@ -124,6 +129,17 @@ protected:
         int status = 0;
         ::waitpid(child, &status, 0);
         return status;
+    }
+
+    // What the opener was asked to open, once it has been asked at least once (the opener
+    // runs detached, so it is waited for, up to ten seconds).
+    std::vector<std::string> opens() {
+        std::vector<std::string> records;
+        for (int i = 0; i < 1000 && fs::is_empty(opened_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const fs::directory_entry& entry : fs::directory_iterator(opened_))
+            records.push_back(readFile(entry.path()));
+        return records;
     }
 
     // The reports in the file, each as its lines (every line having ended with CR LF).
@@ -166,6 +182,8 @@ TEST_F(DCrashHandlerTest, CrashInChildWritesReportAndOpensIt) {
         {"illegal instruction", executeIllegalInstruction, SIGILL,
          "Exception code: C000001D ILLEGAL_INSTRUCTION", true},
         {"abort", raiseAbort, SIGABRT, nullptr, false},
+        {"stack overflow", overflowTheStack, SIGSEGV, "Exception code: C00000FD STACK_OVERFLOW",
+         true},
     };
     const unsigned textSection = textSectionNumber();
     ASSERT_NE(textSection, 0u);
@@ -180,7 +198,8 @@ TEST_F(DCrashHandlerTest, CrashInChildWritesReportAndOpensIt) {
     for (const CrashCase& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(report_);
-        fs::remove(opened_);
+        fs::remove_all(opened_);
+        fs::create_directory(opened_);
         time_t before = ::time(nullptr);
         int status = runChild([&] {
             DCrashHandler handler;
@@ -267,8 +286,7 @@ TEST_F(DCrashHandlerTest, CrashInChildWritesReportAndOpensIt) {
             EXPECT_GT(frames[1][2].str(), frames[0][2].str()) << "frames go up the stack";
         }
 
-        ASSERT_TRUE(waitForFile(opened_));
-        EXPECT_EQ(readFile(opened_), "1|" + report_.string() + "\n");
+        EXPECT_EQ(opens(), std::vector<std::string>{"1|" + report_.string() + "\n"});
     }
 }
 
@@ -303,11 +321,10 @@ TEST_F(DCrashHandlerTest, TwoThreadsGiveTwoReportsAndOneMessage) {
     EXPECT_EQ(all[1][9], "Exception code: C0000005 ACCESS_VIOLATION");
     ASSERT_TRUE(fs::exists(shown));
     EXPECT_EQ(readFile(shown), DCrashHandler::messageText(report_.string()) + "\n");
-    EXPECT_FALSE(fs::exists(opened_)) << "the report opens after the message box is closed";
+    EXPECT_TRUE(fs::is_empty(opened_)) << "the report opens after the message box is closed";
 
     std::ofstream(closed).close();
-    ASSERT_TRUE(waitForFile(opened_));
-    EXPECT_EQ(readFile(opened_), "1|" + report_.string() + "\n");
+    EXPECT_EQ(opens(), std::vector<std::string>{"1|" + report_.string() + "\n"});
 }
 
 sigjmp_buf recoveryPoint;
@@ -340,8 +357,7 @@ TEST_F(DCrashHandlerTest, FourthExceptionWritesNoReport) {
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 4);
     EXPECT_EQ(reports().size(), 3u);
-    ASSERT_TRUE(waitForFile(opened_));
-    EXPECT_EQ(readFile(opened_), "1|" + report_.string() + "\n");
+    EXPECT_EQ(opens(), std::vector<std::string>{"1|" + report_.string() + "\n"});
 }
 
 // A symbolic link or a FIFO planted under the report's name is neither followed nor

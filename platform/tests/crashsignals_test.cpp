@@ -25,8 +25,32 @@ TEST(CrashSignals, ExceptionCodeOfSignal) {
         {SIGABRT, SI_TKILL, 0xE0000006},    {SIGABRT, SI_USER, 0xE0000006},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CrashSignals::exceptionCode(c.signalNumber, c.signalCode), c.expected)
+        EXPECT_EQ(CrashSignals::exceptionCode(c.signalNumber, c.signalCode, 0, 0x7FFC0000),
+                  c.expected)
             << c.signalNumber << " " << c.signalCode;
+    }
+}
+
+TEST(CrashSignals, FaultNearTheStackPointerIsStackOverflow) {
+    const uint64_t stack = 0x7FFC00010000;
+    const struct {
+        int signalCode;
+        uint64_t faultAddress;
+        uint32_t expected;
+    } cases[] = {
+        {SEGV_MAPERR, stack - 8, 0xC00000FD},
+        {SEGV_ACCERR, stack - 8, 0xC00000FD},
+        {SEGV_MAPERR, stack + 0x1000, 0xC00000FD},
+        {SEGV_MAPERR, stack - 0xFFFF, 0xC00000FD},
+        {SEGV_MAPERR, stack - 0x10000, 0xC0000005},
+        {SEGV_MAPERR, stack + 0x10000, 0xC0000005},
+        {SEGV_MAPERR, 0, 0xC0000005},
+        {SI_USER, stack, 0xC0000005},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CrashSignals::exceptionCode(SIGSEGV, c.signalCode, c.faultAddress, stack),
+                  c.expected)
+            << std::hex << c.faultAddress;
     }
 }
 
