@@ -80,8 +80,10 @@ void WriteFileErrorLine(std::string_view line) {
 }  // namespace
 
 std::recursive_mutex& DDebugLog::Lock() {
-    static std::recursive_mutex lock;
-    return lock;
+    // Never destroyed: the program's log is a static object whose destructor may run after
+    // the statics made later, this lock among them, are gone.
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
 }
 
 DDebugLog::DDebugLog(const char* fileName, const char* folder, uint32_t flags,
