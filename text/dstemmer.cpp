@@ -48,6 +48,17 @@ private:
     int64_t charsBefore_ = 0;
 };
 
+// True when the first `length` bytes of `a` and `b` are equal; compared from the end, where
+// endings differ. Suffixes are short, so a plain loop beats a call to memcmp.
+inline bool sameBytesBackwards(const char* a, const char* b, size_t length) {
+    while (length > 0) {
+        --length;
+        if (a[length] != b[length])
+            return false;
+    }
+    return true;
+}
+
 bool endsWith(std::string_view word, const char* ending, int32_t length) {
     const auto size = static_cast<size_t>(length);
     if (size > word.size())
@@ -150,22 +161,40 @@ int DStemmer::stem(std::string& word) const {
     std::fill_n(changes, count_, uint16_t{0});
     WordCharCounter counter;
     int64_t wordChars = -1;  // counted when a suffix first matches the current word
+    // The scan reads the word through these, refreshed after each change.
+    const char* text = word.data();
+    size_t size = word.size();
+    char lastByte = size == 0 ? '\0' : text[size - 1];
     int i = 0;
     while (i < count_) {
         const DStemRule& rule = rules_[i];
-        if (!endsWith(word, rule.suffix, rule.suffixLength)) {
+        const auto length = static_cast<size_t>(rule.suffixLength);
+        // Most rules fail on the last byte; the rest of the suffix is compared backwards.
+        if (length > size ||
+            (length != 0 && (rule.suffix[length - 1] != lastByte ||
+                             !sameBytesBackwards(text + size - length, rule.suffix, length - 1)))) {
             ++i;
             continue;
         }
         if (wordChars < 0)
-            wordChars = counter.count(word);
+            wordChars = counter.count(std::string_view(text, size));
         if (wordChars - rule.suffixChars < rule.minPrefix) {
             ++i;
             continue;
         }
         replaceEnding(word, rule.suffixLength, rule.replacement, rule.replacementLength);
+        text = word.data();
+        size = word.size();
+        lastByte = size == 0 ? '\0' : text[size - 1];
         wordChars = -1;
         if (++changes[i] > kMaxChanges)
+            return 0;
+        // A rule needs at least shortestWord characters, and a word has no more characters
+        // than bytes: when neither the rules ending in the new last byte nor those with an
+        // empty suffix can fit, the next scan would find nothing.
+        const auto newSize = static_cast<int64_t>(size);
+        if (shortestWord_[static_cast<unsigned char>(lastByte)] > newSize &&
+            shortestWord_[0] > newSize)
             return 0;
         i = 0;
     }
@@ -188,17 +217,18 @@ int DStemmer::stemRoot(std::string& word) const {
     stem(word);
     const std::string_view stemmed = word;
     size_t root = commonPrefixLength(original, stemmed);
-    const int64_t stemChars = utf8CharCount(stemmed);
+    int64_t stemChars = -1;  // counted when a replacement first matches
     for (int i = 0; i < count_; ++i) {
         const DStemRule& rule = rules_[i];
-        if (rule.replacementLength == 0)
-            continue;
         // The rule reversed: its replacement becomes the ending to remove, with the same
         // MinPrefix. The result shares the stem up to the cut, and then as many bytes as the
         // two endings share.
-        if (stemChars - rule.replacementChars < rule.minPrefix)
+        if (rule.replacementLength == 0 ||
+            !endsWith(stemmed, rule.replacement, rule.replacementLength))
             continue;
-        if (!endsWith(stemmed, rule.replacement, rule.replacementLength))
+        if (stemChars < 0)
+            stemChars = utf8CharCount(stemmed);
+        if (stemChars - rule.replacementChars < rule.minPrefix)
             continue;
         const size_t cut = stemmed.size() - static_cast<size_t>(rule.replacementLength);
         const size_t shared = commonPrefixLength(

@@ -77,6 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
         StemCase{"EmptySuffixRuleGrowsEmptyWord", " -> x\n", "", std::string(513, 'x'), 0},
         StemCase{"EmptySuffixRuleTurnedAwayByLastByte", " -> x\n", "ab", "ab", -1},
         StemCase{"EmptyWordWithoutEmptySuffix", "2+ies -> y\n", "", "", -1},
+        // After a change the rules with an empty suffix still fit, whatever the last byte.
+        StemCase{"EmptySuffixRuleAfterChange", "s -> \n -> x\n", "cats",
+                 "cat" + std::string(513, 'x'), 0},
+        // A rule with a large MinPrefix fires once another rule has grown the word enough:
+        // 23 times "\xC3\xA9z" (2 characters each) and "a" leave 45 characters before "za".
+        StemCase{"CharactersCountedWhileWordGrows", "45+za -> q\na -> \xC3\xA9za\n", "a",
+                 [] {
+                     std::string s;
+                     for (int i = 0; i < 22; ++i)
+                         s += "\xC3\xA9z";
+                     return s + "\xC3\xA9q";
+                 }(),
+                 0},
         StemCase{"NonAsciiSuffix",
                  "1+\xC3\xA9"
                  "es -> \xC3\xA9\n",
@@ -84,6 +97,53 @@ INSTANTIATE_TEST_SUITE_P(
                  "es",
                  "caf\xC3\xA9", 0}),
     [](const testing::TestParamInfo<StemCase>& info) { return info.param.name; });
+
+// stem as a plain loop over applyRule, which counts the whole word for every rule.
+std::string referenceStem(const DStemmer& stemmer, std::string word) {
+    int changes[DStemmer::kRuleSlots] = {};
+    for (int i = 0; i < stemmer.count();) {
+        if (DStemmer::applyRule(stemmer.rule(i), word) != 0) {
+            ++i;
+            continue;
+        }
+        if (++changes[i] > DStemmer::kMaxChanges)
+            break;
+        i = 0;
+    }
+    return word;
+}
+
+TEST(DStemmerTest, StemAgreesWithRulesAppliedOneByOne) {
+    // Growing words with multi-byte and cut-short sequences at the place of the cut.
+    const char* rules[] = {
+        "45+za -> q\na -> \xC3\xA9za\n",
+        "45+za -> q\na -> \xC3za\n",
+        "30+\xA9 -> \na -> \xE2\x82\xAC"
+        "a\n\xAC"
+        "a -> \xC3\xA9\n",
+        "3+bb -> \xF0\x9F\x98\nb -> bb\n\x98 -> \x80\x80"
+        "b\n",
+        "2+ies -> y\ns -> \nes -> \n3+ing -> \n2+pp -> p\n",
+    };
+    const char* words[] = {"a",
+                           "ab",
+                           "b",
+                           "\xC3\xA9"
+                           "a",
+                           "hopping",
+                           "ponies",
+                           "\xF0"};
+    for (const char* text : rules) {
+        TestFolder folder;
+        auto stemmer = loadRules(folder, text);
+        for (const char* w : words) {
+            std::string word = w;
+            if (stemmer->stem(word) == 0) {
+                EXPECT_EQ(word, referenceStem(*stemmer, w)) << text << " / " << w;
+            }
+        }
+    }
+}
 
 TEST(DStemmerTest, EmptyTableLeavesWordsAlone) {
     DStemmer stemmer;
