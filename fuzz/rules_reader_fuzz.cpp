@@ -1,0 +1,90 @@
+// Loads arbitrary bytes as a stemming rules file with DStemmer::load, three ways: as they are
+// (either form, whichever the bytes make), inside the XML root element, and behind a UTF-16LE
+// byte-order mark. Then stems a few words and checks the invariants of the table.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "text/dstemmer.h"
+#include "text/utf8charcount.h"
+
+namespace {
+
+const std::string& scratchFile() {
+    static const std::string file = [] {
+        std::random_device random;
+        return (std::filesystem::temp_directory_path() /
+                ("rules_reader_fuzz-" + std::to_string(random()) + ".rules"))
+            .string();
+    }();
+    return file;
+}
+
+void check(bool condition) {
+    if (!condition)
+        __builtin_trap();
+}
+
+void checkTable(const DStemmer& stemmer) {
+    check(stemmer.count() >= 0 && stemmer.count() <= DStemmer::kMaxRules);
+    int32_t shortest[256];
+    std::fill(std::begin(shortest), std::end(shortest), DStemmer::kNoRule);
+    for (int i = 0; i < stemmer.count(); ++i) {
+        const DStemRule& rule = stemmer.rule(i);
+        check(rule.suffixLength >= 0 && rule.suffixLength <= DStemRule::kMaxTextLength);
+        check(rule.replacementLength >= 0 && rule.replacementLength <= DStemRule::kMaxTextLength);
+        check(std::strlen(rule.suffix) == static_cast<size_t>(rule.suffixLength));
+        check(std::strlen(rule.replacement) == static_cast<size_t>(rule.replacementLength));
+        check(rule.suffixChars == utf8CharCount(rule.suffix));
+        check(rule.replacementChars == utf8CharCount(rule.replacement));
+        const unsigned char key =
+            rule.suffixLength == 0 ? 0
+                                   : static_cast<unsigned char>(rule.suffix[rule.suffixLength - 1]);
+        const int64_t value = int64_t{rule.minPrefix} + rule.suffixChars;
+        if (value < shortest[key])
+            shortest[key] = static_cast<int32_t>(value);
+    }
+    for (int c = 0; c < 256; ++c)
+        check(stemmer.shortestWord(static_cast<unsigned char>(c)) == shortest[c]);
+}
+
+void loadAndStem(std::string_view content, std::string_view input) {
+    {
+        std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    }
+    auto stemmer = std::make_unique<DStemmer>();
+    const int result = stemmer->load(scratchFile());
+    check(result == (stemmer->count() > 0 ? 0 : -1));
+    checkTable(*stemmer);
+
+    std::string words[] = {
+        "", "ponies", "running", "a", "\xC3\xA4\xC3\xA4pen", std::string(input.substr(0, 40))};
+    for (std::string& word : words) {
+        std::string stemmed = word;
+        const int code = stemmer->stem(stemmed);
+        check(code == 0 || code == -1);
+        if (code == -1)
+            check(stemmed == word);
+        std::string root = word;
+        const int length = stemmer->stemRoot(root);
+        check(length >= 0 && static_cast<size_t>(length) == root.size());
+        check(std::string_view(stemmed).substr(0, root.size()) == root);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    loadAndStem(input, input);
+    loadAndStem("<TolvenixStemmingRules>" + std::string(input) + "</TolvenixStemmingRules>", input);
+    loadAndStem("\xFF\xFE" + std::string(input), input);
+    return 0;
+}
