@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The local collection server (plxprot, through bench's plxserve) against nginx serving the same
 # folder in the same run: wrk at 1, 10 and 50 connections for a 10 KB and a 1 MB page; prints
-# requests per second, latency (average and 99th percentile) and errors side by side, and the
-# ratio ours / nginx.
+# requests per second, latency (average and 99th percentile), errors and the servers' CPU time
+# per request side by side, and the ratio of requests per second, ours / nginx.
 #
 # Usage: bench/plxprot_bench.sh
 #   DURATION=10      seconds per wrk run
@@ -106,37 +106,57 @@ for f in small.html large.html; do
     curl -sf "http://127.0.0.1:$nginx_port/$f" | cmp -s - "$data/$f" || { echo "nginx: wrong $f" >&2; exit 1; }
 done
 
-# run_wrk PORT FILE CONNECTIONS [HEADERS...] -> "requests/s avg-latency p99-latency errors"
+# CPU time (clock ticks) used so far by the processes PIDS..., all their threads included.
+cpu_ticks() {
+    local total=0 pid
+    for pid in "$@"; do
+        total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat")))
+    done
+    echo "$total"
+}
+ticks_per_second=$(getconf CLK_TCK)
+
+# run_wrk PORT FILE CONNECTIONS PIDS [HEADERS...]
+#   -> "requests/s avg-latency p99-latency errors cpu-microseconds-per-request"
 run_wrk() {
-    local port=$1 file=$2 connections=$3
-    shift 3
+    local port=$1 file=$2 connections=$3 pids=$4
+    shift 4
     local threads=2
     [ "$connections" -lt 2 ] && threads=1
+    local before after
+    # shellcheck disable=SC2086
+    before=$(cpu_ticks $pids)
     wrk -t"$threads" -c"$connections" -d"${DURATION}s" --latency "$@" \
         "http://127.0.0.1:$port/$file" >"$work/wrk.out" 2>&1
-    awk '
+    # shellcheck disable=SC2086
+    after=$(cpu_ticks $pids)
+    awk -v ticks=$((after - before)) -v hz="$ticks_per_second" '
+        / requests in / {requests=$1}
         /Requests\/sec:/ {rps=$2}
         /^ +Latency +[0-9]/ {avg=$2}
         /^ +99%/ {p99=$2}
         /Socket errors:/ {gsub(",", ""); errors += $4 + $6 + $8 + $10}
         /Non-2xx or 3xx responses:/ {errors += $5}
-        END {printf "%s %s %s %d\n", rps, avg, p99, errors}
+        END {printf "%s %s %s %d %.1f\n", rps, avg, p99, errors, requests ? ticks * 1e6 / hz / requests : 0}
     ' "$work/wrk.out"
 }
 
-printf 'plxprot (plxserve) vs nginx %s, wrk %ss per run, 2 threads (1 for 1 connection), %s cores\n' \
-    "$(nginx -v 2>&1 | sed 's/.*nginx\///')" "$DURATION" "$(nproc)"
-printf '%-11s %5s | %10s %9s %9s %6s | %10s %9s %9s %6s | %6s\n' \
-    file conns "ours rq/s" "avg" "p99" "errors" "nginx rq/s" "avg" "p99" "errors" ratio
+nginx_pids="$(cat "$work/nginx.pid") $(pgrep -P "$(cat "$work/nginx.pid")" | tr '\n' ' ')"
+printf 'plxprot (plxserve) vs nginx %s (2 workers), wrk %ss per run, 2 threads (1 for 1 connection), %s cores, load %s\n' \
+    "$(nginx -v 2>&1 | sed 's/.*nginx\///')" "$DURATION" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'cpu: server CPU time per request in microseconds (all threads or worker processes)\n'
+printf '%-8s %5s | %9s %8s %8s %4s %5s | %9s %8s %8s %4s %5s | %5s\n' \
+    file conns "ours rq/s" avg p99 err cpu "nginx rq/s" avg p99 err cpu ratio
 for file in small.html large.html; do
     size=$(stat -c %s "$data/$file")
     for connections in 1 10 50; do
-        read -r o_rps o_avg o_p99 o_err < <(run_wrk "$ours_port" "$file" "$connections" \
-            -H "X-Plx-Secret: $secret" -H "Host: localhost:$ours_port")
-        read -r n_rps n_avg n_p99 n_err < <(run_wrk "$nginx_port" "$file" "$connections")
+        read -r o_rps o_avg o_p99 o_err o_cpu < <(run_wrk "$ours_port" "$file" "$connections" \
+            "$ours_pid" -H "X-Plx-Secret: $secret" -H "Host: localhost:$ours_port")
+        read -r n_rps n_avg n_p99 n_err n_cpu < <(run_wrk "$nginx_port" "$file" "$connections" \
+            "$nginx_pids")
         ratio=$(python3 -c "print(f'{$o_rps / $n_rps:.2f}' if $n_rps else '-')")
-        printf '%-11s %5s | %10s %9s %9s %6s | %10s %9s %9s %6s | %6s\n' \
-            "$file($((size / 1024))K)" "$connections" "$o_rps" "$o_avg" "$o_p99" "$o_err" \
-            "$n_rps" "$n_avg" "$n_p99" "$n_err" "$ratio"
+        printf '%-8s %5s | %9s %8s %8s %4s %5s | %9s %8s %8s %4s %5s | %5s\n' \
+            "$((size / 1024))K" "$connections" "$o_rps" "$o_avg" "$o_p99" "$o_err" "$o_cpu" \
+            "$n_rps" "$n_avg" "$n_p99" "$n_err" "$n_cpu" "$ratio"
     done
 done

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <httplib.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ public:
                httplib::Response& res) const;
 
 private:
-    void serveFile(const std::string& resolved, const std::string& typeName,
+    // Answers with the regular file open as `fd` (taken over) of which `info` is the status.
+    void serveFile(int fd, const struct stat& info, const std::string& typeName,
                    const std::string& rangeHeader, bool headOnly, httplib::Response& res) const;
 
     FolderBoundary boundary_;

@@ -19,14 +19,24 @@ namespace {
 constexpr uint64_t kWholeReadLimit = 256 * 1024;
 constexpr size_t kStreamChunk = 256 * 1024;
 
-// An open file shared by a streaming response and closed when the response is done with it.
+// An open file, closed when the last response that streams from it is done with it.
 class OpenFile {
 public:
     explicit OpenFile(int fd) : fd_(fd) {}
-    ~OpenFile() { close(fd_); }
+    ~OpenFile() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     int fd() const { return fd_; }
+    // Hands the descriptor over; this object no longer closes it.
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
@@ -61,15 +71,15 @@ CollectionFiles::CollectionFiles(const std::string& dataFolder,
 
 void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHeader, bool headOnly,
                             httplib::Response& res) const {
-    std::string name = boundary_.folder();
+    std::string relative;
     for (const std::string& segment : path.segments()) {
-        if (name.back() != '/') {
-            name += '/';
+        if (!relative.empty()) {
+            relative += '/';
         }
-        name += segment;
+        relative += segment;
     }
-    std::string resolved;
-    switch (boundary_.resolve(name, resolved)) {
+    int fd = -1;
+    switch (boundary_.open(relative, fd)) {
         case FolderBoundary::Result::Inside:
             break;
         case FolderBoundary::Result::Missing:
@@ -80,8 +90,9 @@ void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHea
             setStatusResponse(res, 403);
             return;
     }
+    OpenFile opened(fd);
     struct stat info;
-    if (stat(resolved.c_str(), &info) != 0) {
+    if (fstat(fd, &info) != 0) {
         setStatusResponse(res, 404);
         return;
     }
@@ -90,7 +101,7 @@ void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHea
             setStatusResponse(res, 404);
             return;
         }
-        serveFile(resolved, path.segments().back(), rangeHeader, headOnly, res);
+        serveFile(opened.release(), info, path.segments().back(), rangeHeader, headOnly, res);
         return;
     }
     if (!S_ISDIR(info.st_mode)) {
@@ -106,33 +117,24 @@ void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHea
         return;
     }
     for (const std::string& document : defaultDocuments_) {
-        std::string documentResolved;
-        if (boundary_.resolve(resolved + "/" + document, documentResolved) !=
+        int documentFd = -1;
+        if (boundary_.open(relative.empty() ? document : relative + "/" + document, documentFd) !=
             FolderBoundary::Result::Inside) {
             continue;
         }
-        if (stat(documentResolved.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            serveFile(documentResolved, document, rangeHeader, headOnly, res);
+        OpenFile candidate(documentFd);
+        if (fstat(documentFd, &info) == 0 && S_ISREG(info.st_mode)) {
+            serveFile(candidate.release(), info, document, rangeHeader, headOnly, res);
             return;
         }
     }
     setStatusResponse(res, 404);
 }
 
-void CollectionFiles::serveFile(const std::string& resolved, const std::string& typeName,
+void CollectionFiles::serveFile(int fd, const struct stat& info, const std::string& typeName,
                                 const std::string& rangeHeader, bool headOnly,
                                 httplib::Response& res) const {
-    int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        setStatusResponse(res, errno == EACCES ? 403 : 404);
-        return;
-    }
     auto file = std::make_shared<OpenFile>(fd);
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        setStatusResponse(res, 403);
-        return;
-    }
     const uint64_t size = static_cast<uint64_t>(info.st_size);
     const std::string type(mimeTypeForName(typeName));
     res.set_header("Accept-Ranges", "bytes");

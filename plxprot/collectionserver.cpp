@@ -11,6 +11,7 @@
 
 #include "plxprot/cgigateway.h"
 #include "plxprot/collectionfiles.h"
+#include "plxprot/connectionstream.h"
 #include "plxprot/plxprot.h"
 #include "plxprot/requestlog.h"
 #include "plxprot/requestpath.h"
@@ -48,10 +49,38 @@ bool hasBody(const httplib::Request& req) {
 
 }  // namespace
 
-// The library's server with its listening socket in reach, for the backlog.
+// The library's server with its listening socket in reach (for the backlog) and its
+// connections served through ConnectionStream. The loop is the library's own keep-alive loop:
+// requests on one connection until the client or the last allowed request closes it, the
+// connection stays idle too long, or the server stops.
 class CollectionServer::Listener : public httplib::Server {
 public:
     int listeningSocket() const { return svr_sock_; }
+
+private:
+    bool process_and_close_socket(socket_t sock) override {
+        bool served = false;
+        try {
+            ConnectionStream stream(sock, std::chrono::milliseconds(read_timeout_sec_ * 1000 +
+                                                                    read_timeout_usec_ / 1000));
+            for (size_t left = keep_alive_max_count_;
+                 left > 0 &&
+                 stream.waitForRequest(std::chrono::seconds(keep_alive_timeout_sec_), svr_sock_);
+                 --left) {
+                bool connectionClosed = false;
+                served = process_request(stream, left == 1, connectionClosed, nullptr);
+                served = stream.flush() && served;
+                if (!served || connectionClosed) {
+                    break;
+                }
+            }
+        } catch (...) {
+            served = false;  // nothing may leave a worker thread; the connection just ends
+        }
+        shutdown(sock, SHUT_RDWR);
+        close(sock);
+        return served;
+    }
 };
 
 CollectionServer::CollectionServer(Options options) : options_(std::move(options)) {}

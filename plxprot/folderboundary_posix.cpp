@@ -1,6 +1,10 @@
 #include "plxprot/folderboundary.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -10,6 +14,9 @@
 namespace plxprot {
 
 namespace {
+
+// O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 // realpath(3) into a std::string; false with errno set on failure.
 bool resolvePath(const std::string& name, std::string& resolved) {
@@ -21,6 +28,11 @@ bool resolvePath(const std::string& name, std::string& resolved) {
     return true;
 }
 
+FolderBoundary::Result resultOfErrno(int error) {
+    return error == EACCES || error == EPERM ? FolderBoundary::Result::Denied
+                                             : FolderBoundary::Result::Missing;
+}
+
 }  // namespace
 
 FolderBoundary::FolderBoundary(const std::string& folder) {
@@ -29,6 +41,13 @@ FolderBoundary::FolderBoundary(const std::string& folder) {
     if (resolvePath(folder, resolved) && stat(resolved.c_str(), &info) == 0 &&
         S_ISDIR(info.st_mode)) {
         folder_ = resolved;
+        folderFd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+}
+
+FolderBoundary::~FolderBoundary() {
+    if (folderFd_ >= 0) {
+        close(folderFd_);
     }
 }
 
@@ -39,7 +58,7 @@ FolderBoundary::Result FolderBoundary::resolve(const std::string& name,
     }
     std::string candidate;
     if (!resolvePath(name, candidate)) {
-        return errno == EACCES ? Result::Denied : Result::Missing;
+        return resultOfErrno(errno);
     }
     bool inside =
         candidate == folder_ || folder_ == "/" ||
@@ -50,6 +69,37 @@ FolderBoundary::Result FolderBoundary::resolve(const std::string& name,
     }
     resolved = std::move(candidate);
     return Result::Inside;
+}
+
+FolderBoundary::Result FolderBoundary::open(const std::string& relative, int& fd) const {
+    if (folder_.empty()) {
+        return Result::Missing;
+    }
+    if (folderFd_ >= 0) {
+        open_how how{};
+        how.flags = static_cast<uint64_t>(kOpenFlags);
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        const char* name = relative.empty() ? "." : relative.c_str();
+        long opened;
+        do {
+            opened = syscall(SYS_openat2, folderFd_, name, &how, sizeof how);
+        } while (opened < 0 && (errno == EINTR || errno == EAGAIN));
+        if (opened >= 0) {
+            fd = static_cast<int>(opened);
+            return Result::Inside;
+        }
+        if (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == EPERM) {
+            return resultOfErrno(errno);
+        }
+        // EXDEV, ELOOP, ENOSYS and the like: decide by the resolved name instead.
+    }
+    std::string resolved;
+    Result result = resolve(relative.empty() ? folder_ : folder_ + "/" + relative, resolved);
+    if (result != Result::Inside) {
+        return result;
+    }
+    fd = ::open(resolved.c_str(), kOpenFlags);
+    return fd >= 0 ? Result::Inside : resultOfErrno(errno);
 }
 
 }  // namespace plxprot

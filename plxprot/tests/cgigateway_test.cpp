@@ -187,6 +187,25 @@ TEST_F(CgiGatewayTest, PostSendsTheBodyToStandardInput) {
     EXPECT_TRUE(bodyAfterMarker(echoed.body) == large);
 }
 
+// A client that asks to be told to go on with its body gets "100 Continue" before it sends.
+TEST_F(CgiGatewayTest, AnswersExpectContinueBeforeTheBody) {
+    int sock = test::connectTo(server_->port());
+    ASSERT_GE(sock, 0);
+    std::string request =
+        makeRequest("POST", "/cgi-bin/env.sh", secret_, host_, {"Expect: 100-continue"}, "later");
+    test::sendText(sock, request.substr(0, request.size() - 5));
+    char interim[64] = "";
+    ssize_t got = recv(sock, interim, sizeof interim - 1, 0);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(std::string(interim, static_cast<size_t>(got)), "HTTP/1.1 100 Continue\r\n\r\n");
+    test::sendText(sock, "later");
+    std::string raw = test::receiveAll(sock);
+    close(sock);
+    HttpReply reply = test::takeReply(raw);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(bodyAfterMarker(reply.body), "later");
+}
+
 TEST_F(CgiGatewayTest, ReadsTheProgramsOutputAsACgiResponse) {
     struct OutputCase {
         std::string target;

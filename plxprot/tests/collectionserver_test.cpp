@@ -1,6 +1,7 @@
 #include "plxprot/collectionserver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -103,6 +104,8 @@ TEST_F(CollectionServerTest, ServesEncodedNamesAndIgnoresQueries) {
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "<h1>home</h1>");
     EXPECT_EQ(get("/inside-link.html").body, "<h1>home</h1>");
+    collection_.symlink(collection_.data() + "/index.html", "data/absolute-link.html");
+    EXPECT_EQ(get("/absolute-link.html").body, "<h1>home</h1>");
 }
 
 TEST_F(CollectionServerTest, AnswersFoldersWithTheirDefaultDocument) {
@@ -256,7 +259,9 @@ TEST_F(CollectionServerTest, RefusesForeignRequestsAndPathsThatLeaveTheFolder) {
         {"link to a file outside", "/outside-link.txt", secret_, host_, {}, 403},
         {"link to a folder outside", "/etc-link/passwd", secret_, host_, {}, 403},
         {"not in the data folder", "/etc/passwd", secret_, host_, {}, 404},
+        {"FIFO", "/pipe", secret_, host_, {}, 403},
     };
+    ASSERT_EQ(mkfifo((collection_.data() + "/pipe").c_str(), 0644), 0);
     for (const RefusalCase& c : cases) {
         HttpReply reply = httpExchange(server_->port(),
                                        makeRequest("GET", c.target, c.secret, c.host, c.headers));
@@ -264,6 +269,32 @@ TEST_F(CollectionServerTest, RefusesForeignRequestsAndPathsThatLeaveTheFolder) {
         EXPECT_EQ(reply.body.find("TOP SECRET"), std::string::npos) << c.what;
         EXPECT_EQ(reply.body.find("root:"), std::string::npos) << c.what;
     }
+}
+
+// Requests sent back to back on one connection are answered in order, each in full.
+TEST_F(CollectionServerTest, AnswersSeveralRequestsOnOneConnection) {
+    auto keepAlive = [this](const std::string& method, const std::string& target) {
+        std::string request = makeRequest(method, target, secret_, host_);
+        return request.replace(request.find("Connection: close"), 17, "Connection: keep-alive");
+    };
+    int sock = test::connectTo(server_->port());
+    ASSERT_GE(sock, 0);
+    test::sendText(sock, keepAlive("GET", "/big.bin") + keepAlive("HEAD", "/small.bin") +
+                             keepAlive("GET", "/missing") + keepAlive("GET", "/sub/"));
+    test::sendText(sock, makeRequest("GET", "/index.html", secret_, host_));
+    std::string raw = test::receiveAll(sock);
+    close(sock);
+
+    HttpReply big = test::takeReply(raw);
+    EXPECT_EQ(big.status, 200);
+    EXPECT_TRUE(big.body == patternBytes(600 * 1024));
+    HttpReply head = test::takeReply(raw, true);
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.header("content-length"), "1000");
+    EXPECT_EQ(test::takeReply(raw).status, 404);
+    EXPECT_EQ(test::takeReply(raw).body, "sub index");
+    EXPECT_EQ(test::takeReply(raw).body, "<h1>home</h1>");
+    EXPECT_TRUE(raw.empty()) << raw.size() << " bytes more";
 }
 
 TEST_F(CollectionServerTest, StopsListening) {

@@ -66,10 +66,8 @@ struct HttpReply {
     }
 };
 
-// Sends `request` as it stands to 127.0.0.1:`port` and reads the reply until the server
-// closes the connection (requests are made with "Connection: close").
-inline HttpReply httpExchange(int port, const std::string& request) {
-    HttpReply reply;
+// A connected socket to 127.0.0.1:`port`, or -1.
+inline int connectTo(int port) {
     int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -77,24 +75,38 @@ inline HttpReply httpExchange(int port, const std::string& request) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         close(sock);
-        return reply;
+        return -1;
     }
+    return sock;
+}
+
+inline void sendText(int sock, const std::string& text) {
     size_t sent = 0;
-    while (sent < request.size()) {
-        ssize_t n = send(sock, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    while (sent < text.size()) {
+        ssize_t n = send(sock, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) {
             break;
         }
         sent += static_cast<size_t>(n);
     }
+}
+
+// Everything the server sends until it closes the connection.
+inline std::string receiveAll(int sock) {
     std::string raw;
     char buffer[65536];
     ssize_t got;
     while ((got = recv(sock, buffer, sizeof buffer, 0)) > 0) {
         raw.append(buffer, static_cast<size_t>(got));
     }
-    close(sock);
+    return raw;
+}
 
+// Reads one reply (status line, header fields, body of Content-Length bytes, or the rest when
+// there is no length) from the front of `raw` and removes it from there. A reply to HEAD
+// (`head`) has no body whatever its Content-Length says.
+inline HttpReply takeReply(std::string& raw, bool head = false) {
+    HttpReply reply;
     size_t end = raw.find("\r\n\r\n");
     if (raw.compare(0, 9, "HTTP/1.1 ") != 0 || end == std::string::npos) {
         return reply;
@@ -113,8 +125,24 @@ inline HttpReply httpExchange(int port, const std::string& request) {
         reply.headers.emplace(name, value == std::string::npos ? "" : field.substr(value));
         line = next + 2;
     }
-    reply.body = raw.substr(end + 4);
+    std::string length = reply.header("content-length");
+    size_t bodyLength = head ? 0 : length.empty() ? raw.size() - end - 4 : std::stoul(length);
+    reply.body = raw.substr(end + 4, bodyLength);
+    raw.erase(0, end + 4 + reply.body.size());
     return reply;
+}
+
+// Sends `request` as it stands to 127.0.0.1:`port` and reads the reply until the server
+// closes the connection (requests are made with "Connection: close").
+inline HttpReply httpExchange(int port, const std::string& request) {
+    int sock = connectTo(port);
+    if (sock < 0) {
+        return HttpReply();
+    }
+    sendText(sock, request);
+    std::string raw = receiveAll(sock);
+    close(sock);
+    return takeReply(raw);
 }
 
 // A request with the given secret and Host (each left out when empty), extra header lines
