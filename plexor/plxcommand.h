@@ -34,14 +34,29 @@ enum class PlxCommand : uint32_t {
     Customize = 35001,
 
     // Framework commands.
-    FileNew = 57600,
-    FileOpen = 57601,
-    CloseDocument = 57602,
+    FileNew = 57600,        // Ctrl+N
+    FileOpen = 57601,       // Ctrl+O
+    CloseDocument = 57602,  // Ctrl+W (File Close)
+    FileSave = 57603,
+    FileSaveAs = 57604,  // Ctrl+Shift+S
     PrintSetup = 57606,
     Print = 57607,  // Ctrl+P
     PrintPreview = 57609,
+    RecentFile1 = 57616,  // the first of the recent-file entries
+    EditCopy = 57634,     // Ctrl+C, Ctrl+Insert
+    EditCut = 57635,      // Ctrl+X, Shift+Delete
+    EditPaste = 57637,    // Ctrl+V, Shift+Insert
+    EditUndo = 57643,     // Ctrl+Z, Alt+Backspace
+    WindowNew = 57648,
+    WindowArrange = 57649,
     Cascade = 57650,
+    WindowTile = 57651,
     About = 57664,
+    AppExit = 57665,   // Alt+X
+    NextPane = 57680,  // F6
+    PrevPane = 57681,  // Shift+F6
+    ViewToolbar = 59392,
+    ViewStatusBar = 59393,
 };
 
 // The browser zoom level of a text size command: TextLargest => 4 ... TextSmallest => 0;

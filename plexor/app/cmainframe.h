@@ -1,0 +1,155 @@
+// CMainFrame: the program's main window, an MDI frame around the page windows.
+//
+// It holds the menu bar (menu 128 while no page window is open, menu 129 while one is), the
+// "Standard" toolbar (131), the status bar with the command prompts, the two docking panes
+// ("Options" 4000 and "Properties" 4001), the paint themes and the customisation dialog. It
+// saves its placement in the profile section "Window" and the toolbar layout and contents in
+// "CommandBars" when it closes (or when the program quits without closing it), and restores
+// them on request.
+//
+// Commands reach it as actions of the menus, toolbar and keys, or posted (postCommand). A
+// command goes first to the active page window's view, then to the frame, then to the
+// application (MFC's order); the application installs the first and last step with
+// setCommandRouting.
+//
+// Object names, for tests and style sheets:
+//   actions             "ID_<command number>", e.g. "ID_32789" (Home page), "ID_57600" (New)
+//   menu bar            "Menu Bar"; its menus "IDR_<menu>_<title>", e.g. "IDR_129_View"
+//   toolbar             "Standard" (also its key in the saved layout)
+//   status bar          "StatusBar"; panes "ID_SEPARATOR", "ID_INDICATOR_CAPS",
+//                       "ID_INDICATOR_NUM", "ID_INDICATOR_SCRL"
+//   docking panes       "Options" and "Properties"; their windows "IDP_4000" and "IDP_4001"
+//   client area         "MDIClient"
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <functional>
+
+#include "plexor/plxcommand.h"
+
+class CChildFrame;
+class CLocalBrowser;
+class CplxDoc;
+class CPlxTheme;
+class DDebugLog;
+class QActionGroup;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // The steps of command routing the application provides; each returns false for a
+    // command it does not run.
+    struct CommandRouting {
+        // Runs `command` on `view`, the active page window's view.
+        std::function<bool(QWidget* view, PlxCommand command)> view;
+        // Application commands: New (57600), Open, Print Setup, New Window, ...
+        std::function<bool(PlxCommand command)> application;
+    };
+
+    // `browser` gives the profile and the diagnostics command; `log` is the program's log.
+    CMainFrame(CLocalBrowser& browser, DDebugLog& log, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // The program's main frame while one exists (cleared at destruction).
+    static CMainFrame* current();
+
+    void setCommandRouting(CommandRouting routing);
+
+    // --- Page windows ---
+
+    // Opens a child frame around `view` (taken over) showing `doc`, activates it and returns
+    // it. The first page window opens maximised.
+    CChildFrame* addChildFrame(QWidget* view, CplxDoc* doc);
+    CChildFrame* activeChildFrame() const;
+    // The active page window's view; null when none is open.
+    QWidget* activeView() const;
+    QList<CChildFrame*> childFrames() const;
+    QMdiArea* mdiArea() const { return mdiArea_; }
+
+    // --- Commands ---
+
+    // Queues `command` to this frame; it runs later from the event loop.
+    void postCommand(PlxCommand command);
+    // Runs `command` now through view, frame and application; false when nobody ran it.
+    bool runCommand(PlxCommand command);
+    // The action of `command`; null for a command without one.
+    QAction* commandAction(PlxCommand command) const;
+
+    // --- Themes ---
+
+    // The current paint theme (0 to 4; 2, Blue, at start) and pane theme.
+    int paintTheme() const { return paintTheme_; }
+    int paneTheme() const { return paneTheme_; }
+
+    // --- Saved state ---
+
+    // Applies the placement saved in "Window", pulled back onto the screen; false when none
+    // is saved (the caller then shows the window itself).
+    bool restorePlacement();
+    // Writes the current placement to "Window".
+    void savePlacement();
+    // Applies the toolbar contents, options and layout saved in "CommandBars"; false when
+    // nothing usable is saved.
+    bool restoreCommandBars();
+    // Writes the toolbar contents, options and layout to "CommandBars".
+    void saveCommandBars();
+
+    // The command numbers on the "Standard" toolbar in order; 0 is a separator.
+    QList<int> toolbarCommands() const;
+    // Puts the toolbar together from `commands` (0: separator); unknown numbers are skipped.
+    void setToolbarCommands(const QList<int>& commands);
+    // The toolbar as built at first start.
+    static QList<int> defaultToolbarCommands();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void handleActionTriggered();
+    void handleSubWindowActivated(QMdiSubWindow* window);
+    void handleAboutToQuit();
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void createDockPanes();
+    // Shows menu 128 or 129 for the current number of page windows.
+    void updateMenus();
+    void updateTitle();
+    // The frame's own commands; false for one that is not the frame's.
+    bool onFrameCommand(PlxCommand command);
+    void setTheme(PlxCommand themeCommand);
+    void onDiagnostics();
+    void onCustomize();
+    void onAbout();
+    // Saves placement and command bars once per run.
+    void saveState();
+
+    CLocalBrowser& browser_;
+    DDebugLog& log_;
+    CommandRouting routing_;
+    QMdiArea* mdiArea_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QDockWidget* optionsPane_ = nullptr;
+    QDockWidget* propertiesPane_ = nullptr;
+    QHash<int, QAction*> actions_;
+    QList<QMenu*> noDocumentMenus_;  // menu 128
+    QList<QMenu*> documentMenus_;    // menu 129
+    QActionGroup* themeGroup_ = nullptr;
+    CPlxTheme* theme_ = nullptr;
+    int paintTheme_ = 2;
+    int paneTheme_ = 2;
+    bool showingDocumentMenu_ = false;
+    bool stateSaved_ = false;
+};
