@@ -1,0 +1,53 @@
+#include "scriva/commandline.h"
+
+const char* const CommandLine::kUsageText =
+    "Tolvenix Script Utility.\n"
+    "\n"
+    "The Tolvenix Script Utility can be used to execute batch scripts\n"
+    "created for use with Tolvenix.\n"
+    "/s scriptName    Execute batch script named scriptName\n"
+    "/h homeDir       Set home dir\n"
+    "/p privateDir    Set private dir\n"
+    "/l               Enable debug logging\n"
+    "/t               Do not use Tolvenix Desktop option settings in the registry.\n";
+
+CommandLine::CommandLine(const std::vector<std::string>& arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.empty() || argument[0] != '/') {
+            if (scriptName_.empty()) {
+                scriptName_ = argument;
+            }
+            continue;
+        }
+        // The value of "/s", "/h" and "/p": the next argument, whatever it is.
+        const auto takeValue = [&]() {
+            return i + 1 < arguments.size() ? arguments[++i] : std::string();
+        };
+        switch (argument.size() > 1 ? argument[1] : '\0') {
+            case 's':
+            case 'S':
+                scriptName_ = takeValue();
+                break;
+            case 'h':
+            case 'H':
+                homeDir_ = takeValue();
+                break;
+            case 'p':
+            case 'P':
+                privateDir_ = takeValue();
+                break;
+            case 'l':
+            case 'L':
+                debugLog_ = true;
+                break;
+            case 't':
+            case 'T':
+                useDefaultSettings_ = true;
+                break;
+            default:
+                unknownSwitch_ = true;
+                return;
+        }
+    }
+}

@@ -1,0 +1,29 @@
+// scriva: runs one batch script through the search engine with the desktop search
+// application's option settings.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/ddebuglog.h"
+#include "scriva/libraryengine.h"
+#include "scriva/scrivaprogram.h"
+#include "scriva/tolvenixapp.h"
+
+namespace {
+
+// Made before main in this order: the log (never switched on), the engine, the application
+// object, which asks the engine for its version.
+DDebugLog theLog("debug.log", nullptr, 0, nullptr, nullptr, DDebugLog::kScriva);
+LibraryEngine theEngine;
+TolvenixApp theApp(theEngine);
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (!theApp.StartFramework()) {
+        std::cerr << "Fatal Error: MFC initialization failed" << std::endl;
+        return 1;
+    }
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return ScrivaProgram(theApp, theEngine, std::cin, std::cout).Run(arguments);
+}

@@ -1,0 +1,66 @@
+#include "scriva/scrivaprogram.h"
+
+#include <ostream>
+
+#include "common/textencoding.h"
+#include "scriva/batchrunner.h"
+#include "scriva/commandline.h"
+
+namespace {
+
+bool isBlankText(const std::string& text) {
+    return text.find_first_not_of(" \t\n\f\r") == std::string::npos;
+}
+
+}  // namespace
+
+ScrivaProgram::ScrivaProgram(TolvenixApp& app, EngineApi& engine, std::istream& in,
+                             std::ostream& out)
+    : app_(app), engine_(engine), in_(in), out_(out) {}
+
+bool ScrivaProgram::FitsLimit(const char* what, const std::string& text, size_t limit) {
+    if (text.size() <= limit) {
+        return true;
+    }
+    out_ << "The " << what << " is too long (" << text.size() << " bytes, at most " << limit
+         << "): " << text << '\n';
+    return false;
+}
+
+int ScrivaProgram::Run(const std::vector<std::string>& arguments) {
+    const CommandLine commandLine(arguments);
+    if (commandLine.UnknownSwitch() || isBlankText(commandLine.ScriptName())) {
+        out_ << CommandLine::kUsageText << std::flush;
+        return 0;
+    }
+
+    // The folders the engine gets, as UTF-8; a folder given on the command line stays as typed.
+    std::string homeDir = commandLine.HomeDir();
+    if (isBlankText(homeDir)) {
+        homeDir = systemCodePageToUtf8(app_.ProgramFolder());
+    }
+    std::string privateDir = commandLine.PrivateDir();
+    if (isBlankText(privateDir)) {
+        privateDir = app_.HavePrivateDir() == 1 ? systemCodePageToUtf8(app_.PrivateDir()) : "";
+    }
+    // The engine's records cannot hold longer names; a shortened one would name another file.
+    if (!FitsLimit("script name", commandLine.ScriptName(), kMaxScriptNameLength) ||
+        !FitsLimit("home directory", homeDir, kMaxFolderLength) ||
+        !FitsLimit("private directory", privateDir, kMaxFolderLength)) {
+        out_.flush();
+        return 0;
+    }
+
+    BatchRunner runner(engine_, in_, out_);
+    runner.SetHomeDir(homeDir);
+    runner.SetPrivateDir(privateDir);
+    runner.SetUseDefaultSettings(commandLine.UseDefaultSettings());
+    if (commandLine.DebugLog()) {
+        runner.StartDebugLog();
+    }
+    runner.SetUpEngine(app_);
+    runner.RunScript(commandLine.ScriptName());
+    runner.ShutDown();
+    out_.flush();
+    return 0;
+}
