@@ -11,11 +11,26 @@ int DItemListReader::read(const std::string& fileName) {
     const DXmlRange rootRange = xml.elementRange(root, xml.wholeRange());
     if (rootRange.empty())
         return readTextFile(fileName);
+    readRoot(xml, rootRange);
+    return 0;
+}
+
+int DItemListReader::readXml(std::string_view text, const std::string& fileName) {
+    DXmlReader xml;
+    xml.load(text, {});
+    xml.setSourceFileName(fileName);
+    const DXmlRange rootRange = xml.elementRange(rootName(), xml.wholeRange());
+    if (rootRange.empty())
+        return -1;
+    readRoot(xml, rootRange);
+    return 0;
+}
+
+void DItemListReader::readRoot(const DXmlReader& xml, DXmlRange rootRange) {
     readHeader(xml, rootRange);
     const std::vector<int> items = xml.findAll(kItemName, rootRange);
     for (int i = 0; i < static_cast<int>(items.size()); ++i)
         readItem(xml, xml.itemRange(items, i));
-    return 0;
 }
 
 void DItemListReader::beginFile(const std::string&) {}

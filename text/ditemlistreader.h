@@ -23,6 +23,13 @@ public:
     // an entry, -1 otherwise.
     int read(const std::string& fileName);
 
+    // Reads the XML form from a file's whole content, scanned without cutting it to the root:
+    // the first root element anywhere in the document counts, so a root start tag quoted in a
+    // comment in front of it is not mistaken for it. `fileName` becomes the document's source
+    // file name (relative paths resolve against its folder). The entry list is not emptied.
+    // Returns -1, reading nothing, when there is no root element, else 0.
+    int readXml(std::string_view text, const std::string& fileName);
+
 protected:
     // Name of the XML root element, compared without regard to case.
     virtual std::string_view rootName() const = 0;
@@ -37,6 +44,10 @@ protected:
     virtual void clearEntries() = 0;
     // Appends the entry held by the Item whose subtree is `itemRange`.
     virtual void readItem(const DXmlReader& xml, DXmlRange itemRange) = 0;
+
+private:
+    // Reads the header and every Item of the root element whose subtree is `rootRange`.
+    void readRoot(const DXmlReader& xml, DXmlRange rootRange);
 
 public:
     // Declared after the operations above so that they keep the first slots of the table.
