@@ -6,7 +6,7 @@
 #
 # Usage: bench/plxprot_bench.sh
 #   DURATION=10      seconds per wrk run
-#   BUILD=build-bench  build folder; plxserve is built there in Release when missing
+#   BUILD=build-bench  build folder (configured for Release when new); plxserve is built there
 #   CORPUS=DIR       the "small" set of ../shared/bench-data/corpus.sh; without it two files of
 #                    the same sizes (10,749 and 1,033,335 bytes) are generated
 set -euo pipefail
@@ -18,11 +18,11 @@ plxserve="$BUILD/plxprot/plxserve"
 for tool in wrk nginx python3; do
     command -v "$tool" >/dev/null || { echo "plxprot_bench: $tool is missing (bash scripts/deps)" >&2; exit 1; }
 done
-if [ ! -x "$plxserve" ]; then
+if [ ! -f "$BUILD/build.ninja" ]; then
     cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVENIX_TESTS=OFF \
         -DTOLVENIX_BENCH=ON >/dev/null
-    ninja -C "$BUILD" -j2 plxserve >/dev/null
 fi
+ninja -C "$BUILD" -j2 plxserve >/dev/null
 
 work=$(mktemp -d /tmp/plxprot-bench-XXXXXX)
 ours_pid=""
