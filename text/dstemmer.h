@@ -6,8 +6,9 @@
 // 511 rules are loaded. Words are byte strings, as a rule UTF-8, compared byte for byte, so
 // case matters; MinPrefix is counted in characters (utf8CharCount).
 //
-// With the rules 'ies' -> 'y' (MinPrefix 2), 's' -> '' and 'es' -> '':
-//   stem("ponies") => "pony";  stem("ties") => "ties";  stem("boxes") => "boxe"
+// With the rules 'ies' -> 'y' (MinPrefix 2), 's' -> '' and 'es' -> '', in that order:
+//   stem("ponies") => "pony";  stem("boxes") => "boxe" ('s' comes first);
+//   stem("PONIES") => unchanged, -1 (no suffix ends in "S")
 //   stemRoot("ponies") => "pon" (3); stemRoot("pony") => "pon" (3)
 #pragma once
 
