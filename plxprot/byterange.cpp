@@ -50,16 +50,16 @@ ByteRange ByteRange::parse(std::string_view header, uint64_t size) {
     if (!startsWithUnit(header)) {
         return range;
     }
-    std::string_view spec = trim(header.substr(6));
-    if (spec.find(',') != std::string_view::npos) {
+    std::string_view rangeSet = trim(header.substr(6));
+    if (rangeSet.find(',') != std::string_view::npos) {
         return range;
     }
-    size_t dash = spec.find('-');
+    size_t dash = rangeSet.find('-');
     if (dash == std::string_view::npos) {
         return range;
     }
-    std::string_view firstText = trim(spec.substr(0, dash));
-    std::string_view lastText = trim(spec.substr(dash + 1));
+    std::string_view firstText = trim(rangeSet.substr(0, dash));
+    std::string_view lastText = trim(rangeSet.substr(dash + 1));
 
     uint64_t first = 0;
     uint64_t last = 0;

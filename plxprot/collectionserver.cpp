@@ -6,8 +6,11 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "plxprot/cgigateway.h"
 #include "plxprot/collectionfiles.h"
@@ -142,6 +145,7 @@ bool CollectionServer::start(std::string& error) {
         try {
             runProgram(req, "POST", RequestPath::parse(req.target), res);
         } catch (...) {
+            res.headers.clear();
             setStatusResponse(res, 500);
         }
     });
@@ -156,6 +160,9 @@ bool CollectionServer::start(std::string& error) {
         error = "cannot bind 127.0.0.1";
         port_ = 0;
         listener_.reset();
+        close(cancelPipe_[0]);
+        close(cancelPipe_[1]);
+        cancelPipe_[0] = cancelPipe_[1] = -1;
         return false;
     }
     // The library listens with a backlog of 5, which drops connections that a browser or a
@@ -275,6 +282,7 @@ bool CollectionServer::screenRequest(const httplib::Request& req, httplib::Respo
             res.set_header("Connection", "close");
         }
     } catch (...) {
+        res.headers.clear();
         setStatusResponse(res, 500);
     }
     return true;
