@@ -1,0 +1,145 @@
+// Query latency of the engine (SearchJob through engine/) beside Xapian's own on omindex's
+// database of the same corpus, for ten typical requests. Each measured run does the whole of
+// one search as a program would: open the index, read the request, find the documents and
+// read the name and title of each one listed. "top10" lists the ten best; "all" lists every
+// document found. The engine also works out each listed document's hit positions, which
+// Xapian's side does not.
+//
+// This benchmark program calls Xapian directly to measure the peer; product code reaches
+// Xapian only through tvxen600/.
+//
+// Indexes: TOLVENIX_BENCH_INDEX (ours, built by engine_index) and TOLVENIX_BENCH_OMEGA_DB
+// (omindex's); a side whose index is not given is skipped. bench/engine_bench.sh sets both.
+// `engine_bench --requests` prints the request table (name, ours, Xapian's query, Xapian's
+// stemmer, Recoll's query), tab-separated, for the script's quest and recollq runs.
+#include <benchmark/benchmark.h>
+#include <xapian.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/searchjob.h"
+#include "engine/searchresults.h"
+#include "engine/server.h"
+
+namespace {
+
+struct Request {
+    const char* name;
+    const char* ours;     // the engine's request syntax
+    const char* xapian;   // Xapian::QueryParser syntax (quest); title is prefix "S"
+    const char* stemmer;  // Xapian's stemming language for this request, "none" for exact words
+    const char* recoll;   // Recoll's query language
+};
+
+// Every word of each request occurs in the corpus (../shared/bench-data/corpus.sh medium).
+constexpr Request kRequests[] = {
+    {"word", "database", "database", "none", "database"},
+    {"rare_word", "autovacuum", "autovacuum", "none", "autovacuum"},
+    {"phrase", "foreign key", "\"foreign key\"", "none", "\"foreign key\""},
+    {"and", "index and transaction", "index AND transaction", "none", "index transaction"},
+    {"or", "select or insert", "select OR insert", "none", "select OR insert"},
+    {"not", "trigger not python", "trigger NOT python", "none", "trigger -python"},
+    {"wildcard", "optim*", "optim*", "none", "optim*"},
+    {"near", "lock w/5 table", "lock NEAR/5 table", "none", "\"lock table\"p5"},
+    {"field", "title contains tutorial", "title:tutorial", "none", "title:tutorial"},
+    {"stemmed", "indexing~", "indexing", "english", "indexing"},
+};
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The engine: one SearchJob per search, as the programs use it.
+void searchOurs(benchmark::State& state, const Request& request, int listed) {
+    const std::string index = env("TOLVENIX_BENCH_INDEX");
+    if (index.empty()) {
+        state.SkipWithError("TOLVENIX_BENCH_INDEX not set");
+        return;
+    }
+    tvxengine::Server server;
+    long long found = 0;
+    long long hits = 0;
+    for (auto _ : state) {
+        auto job = server.NewSearchJob();
+        job->SetIndexesToSearch("\"" + index + "\"");
+        job->SetRequest(request.ours);
+        job->SetMaxFilesToRetrieve(listed);
+        job->Execute();
+        auto results = job->Results();
+        for (int i = 0; results->GetNthDoc(i); ++i) {
+            benchmark::DoNotOptimize(results->DocName());
+            benchmark::DoNotOptimize(results->DocDetailItem("_title"));
+        }
+        found = job->FileCount();
+        hits = job->HitCount();
+        if (job->Errors().Count() > 0) {
+            state.SkipWithError(job->Errors().Join("; ").c_str());
+            break;
+        }
+    }
+    state.counters["docs"] = static_cast<double>(found);
+    state.counters["hits"] = static_cast<double>(hits);
+}
+
+// Xapian's own: the query parser set up as quest sets it up, on omindex's database.
+void searchXapian(benchmark::State& state, const Request& request, int listed) {
+    const std::string path = env("TOLVENIX_BENCH_OMEGA_DB");
+    if (path.empty()) {
+        state.SkipWithError("TOLVENIX_BENCH_OMEGA_DB not set");
+        return;
+    }
+    const unsigned flags = Xapian::QueryParser::FLAG_DEFAULT | Xapian::QueryParser::FLAG_WILDCARD;
+    long long found = 0;
+    for (auto _ : state) {
+        Xapian::Database db(path);
+        Xapian::QueryParser parser;
+        parser.set_database(db);
+        parser.add_prefix("title", "S");
+        if (std::strcmp(request.stemmer, "none") != 0) {
+            parser.set_stemmer(Xapian::Stem(request.stemmer));
+            parser.set_stemming_strategy(Xapian::QueryParser::STEM_SOME);
+        }
+        Xapian::Enquire enquire(db);
+        enquire.set_query(parser.parse_query(request.xapian, flags));
+        const Xapian::MSet mset = enquire.get_mset(
+            0, listed > 0 ? static_cast<Xapian::doccount>(listed) : db.get_doccount());
+        for (auto it = mset.begin(); it != mset.end(); ++it) {
+            benchmark::DoNotOptimize(it.get_document().get_data());
+        }
+        found = mset.size();
+    }
+    state.counters["docs"] = static_cast<double>(found);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--requests") == 0) {
+        for (const Request& r : kRequests) {
+            std::printf("%s\t%s\t%s\t%s\t%s\n", r.name, r.ours, r.xapian, r.stemmer, r.recoll);
+        }
+        return 0;
+    }
+    for (const Request& request : kRequests) {
+        for (const int listed : {10, 0}) {
+            const std::string suffix = std::string(request.name) + (listed ? "/top10" : "/all");
+            benchmark::RegisterBenchmark(("ours/" + suffix).c_str(), searchOurs, request, listed)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(("xapian/" + suffix).c_str(), searchXapian, request,
+                                         listed)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
