@@ -27,16 +27,28 @@ using Node = RequestMatcher::Node;
 // Positions of terms in one document, fetched once each.
 class DocTerms {
 public:
-    DocTerms(const Xapian::Database& db, Xapian::docid did) : db_(db), did_(did) {}
+    DocTerms(const Xapian::Database& db, Xapian::docid did, const RequestMatcher::Holders& holders)
+        : db_(db),
+          did_(did),
+          holders_(std::binary_search(holders.prepared.begin(), holders.prepared.end(), did)
+                       ? &holders.byTerm
+                       : nullptr) {}
 
     bool Has(const std::string& term) {
         auto it = present_.find(term);
         if (it != present_.end()) {
             return it->second;
         }
-        Xapian::TermIterator t = db_.termlist_begin(did_);
-        t.skip_to(term);
-        const bool has = t != db_.termlist_end(did_) && *t == term;
+        bool has = false;
+        if (holders_ != nullptr) {
+            const auto found = holders_->find(term);
+            has = found != holders_->end() &&
+                  std::binary_search(found->second.begin(), found->second.end(), did_);
+        } else {
+            Xapian::TermIterator t = db_.termlist_begin(did_);
+            t.skip_to(term);
+            has = t != db_.termlist_end(did_) && *t == term;
+        }
         present_[term] = has;
         return has;
     }
@@ -59,6 +71,8 @@ public:
 private:
     const Xapian::Database& db_;
     Xapian::docid did_;
+    // The prepared holders of each term, when `did_` was prepared.
+    const std::unordered_map<std::string, std::vector<Xapian::docid>>* holders_;
     std::map<std::string, bool> present_;
     std::map<std::string, std::vector<uint32_t>> positions_;
 };
@@ -197,6 +211,15 @@ Eval evaluate(const Node& node, DocTerms& terms) {
         absorb(result, right);
     }
     return result;
+}
+
+void collectTerms(const Node& node, std::vector<std::string>& terms) {
+    for (const auto& slot : node.slots) {
+        terms.insert(terms.end(), slot.begin(), slot.end());
+    }
+    for (const auto& child : node.children) {
+        collectTerms(*child, terms);
+    }
 }
 
 std::optional<Xapian::Query> build(const Node& node) {
@@ -463,6 +486,9 @@ RequestMatcher::RequestMatcher(const RequestNode& root, const Xapian::Database& 
     if (std::optional<Xapian::Query> q = build(*root_)) {
         query_ = *q;
     }
+    collectTerms(*root_, terms_);
+    std::sort(terms_.begin(), terms_.end());
+    terms_.erase(std::unique(terms_.begin(), terms_.end()), terms_.end());
 }
 
 RequestMatcher::~RequestMatcher() = default;
@@ -471,8 +497,31 @@ bool RequestMatcher::Searchable() const {
     return !query_.empty();
 }
 
+void RequestMatcher::Prepare(std::vector<Xapian::docid> dids) {
+    std::sort(dids.begin(), dids.end());
+    holders_.byTerm.clear();
+    for (const std::string& term : terms_) {
+        std::vector<Xapian::docid> holders;
+        Xapian::PostingIterator post = db_.postlist_begin(term);
+        const Xapian::PostingIterator end = db_.postlist_end(term);
+        for (const Xapian::docid did : dids) {
+            post.skip_to(did);
+            if (post == end) {
+                break;
+            }
+            if (*post == did) {
+                holders.push_back(did);
+            }
+        }
+        if (!holders.empty()) {
+            holders_.byTerm.emplace(term, std::move(holders));
+        }
+    }
+    holders_.prepared = std::move(dids);
+}
+
 DocMatch RequestMatcher::Match(Xapian::docid did) const {
-    DocTerms terms(db_, did);
+    DocTerms terms(db_, did, holders_);
     Eval eval = evaluate(*root_, terms);
     DocMatch match;
     match.matched = eval.matched;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <xapian.h>
@@ -45,13 +46,24 @@ public:
     const Xapian::Query& Query() const { return query_; }
     // The exact check of document `did` of the database given to the constructor.
     DocMatch Match(Xapian::docid did) const;
+    // Finds out which of the documents `dids` hold which index words of the request, with one
+    // pass over each word's posting list, so that Match need not read those documents' term
+    // lists. Replaces what an earlier call found.
+    void Prepare(std::vector<Xapian::docid> dids);
 
     struct Node;
+    // Which of the prepared documents hold each index word.
+    struct Holders {
+        std::vector<Xapian::docid> prepared;                                 // ascending
+        std::unordered_map<std::string, std::vector<Xapian::docid>> byTerm;  // ascending
+    };
 
 private:
     const Xapian::Database& db_;
     std::unique_ptr<Node> root_;
     Xapian::Query query_;
+    std::vector<std::string> terms_;  // every index word the request stands for
+    Holders holders_;
 };
 
 // Levenshtein distance of two UTF-8 words in code points, or limit + 1 once it exceeds limit.

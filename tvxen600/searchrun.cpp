@@ -98,23 +98,30 @@ void SearchRun::Run() {
         } else {
             Xapian::Enquire enquire(db);
             enquire.set_query(matcher.Query());
-            const Xapian::MSet mset = enquire.get_mset(0, db.get_doccount());
             const auto started = std::chrono::steady_clock::now();
             const std::vector<std::string> include = splitPatterns(request_.includeFilters);
             const std::vector<std::string> exclude = splitPatterns(request_.excludeFilters);
-            for (auto it = mset.begin(); it != mset.end(); ++it) {
+            // Documents are ranked in slices: a search that lists few of them ranks few.
+            size_t wanted = 0;
+            for (const int limit : {request_.maxFiles, request_.autoStopLimit}) {
+                if (limit > 0 && (wanted == 0 || static_cast<size_t>(limit) < wanted)) {
+                    wanted = static_cast<size_t>(limit);
+                }
+            }
+            // Confirms and lists one ranked document; false when the search is to stop.
+            const auto listOne = [&](const Xapian::MSetIterator& it) {
                 if (control_.StopLevel() != 0 || (handler && handler->CheckForAbort() != 0)) {
-                    break;
+                    return false;
                 }
                 if (request_.timeoutSeconds > 0 &&
                     std::chrono::steady_clock::now() - started >
                         std::chrono::seconds(request_.timeoutSeconds)) {
-                    break;
+                    return false;
                 }
                 const Xapian::docid did = *it;
                 DocMatch match = matcher.Match(did);
                 if (!match.matched) {
-                    continue;
+                    return true;
                 }
                 ResultItem item;
                 decodeDocRecord(it.get_document().get_data(), item.record);
@@ -125,7 +132,7 @@ void SearchRun::Run() {
                                                  : item.record.name;
                 if (!passesFilters(fs::path(item.name).filename().string(), item.name, include,
                                    exclude)) {
-                    continue;
+                    return true;
                 }
                 item.hits.assign(match.hits.begin(), match.hits.end());
                 item.hitsByWord = std::move(match.hitsByWord);
@@ -139,12 +146,29 @@ void SearchRun::Run() {
                     handler->ReceiveFoundWithDetail(detailText(item));
                 }
                 items.push_back(std::move(item));
-                const size_t count = items.size();
-                if ((request_.maxFiles > 0 && count >= static_cast<size_t>(request_.maxFiles)) ||
-                    (request_.autoStopLimit > 0 &&
-                     count >= static_cast<size_t>(request_.autoStopLimit))) {
+                return wanted == 0 || items.size() < wanted;
+            };
+            const Xapian::doccount total = db.get_doccount();
+            Xapian::doccount first = 0;
+            Xapian::doccount slice =
+                wanted > 0 ? std::max<Xapian::doccount>(static_cast<Xapian::doccount>(wanted), 16)
+                           : total;
+            bool done = false;
+            while (!done && first < total) {
+                const Xapian::MSet mset = enquire.get_mset(first, slice);
+                std::vector<Xapian::docid> dids;
+                for (auto it = mset.begin(); it != mset.end(); ++it) {
+                    dids.push_back(*it);
+                }
+                matcher.Prepare(std::move(dids));
+                for (auto it = mset.begin(); it != mset.end() && !done; ++it) {
+                    done = !listOne(it);
+                }
+                if (mset.size() < slice) {
                     break;
                 }
+                first += mset.size();
+                slice = std::min<Xapian::doccount>(slice * 4, total);
             }
         }
     } catch (const Xapian::Error& e) {

@@ -271,6 +271,59 @@ TEST_F(SearchJobTest, CallbacksLimitsAndOptionsOfTheJob) {
     EXPECT_NE(synonyms->Errors().Item(0).find("Synonym"), std::string::npos);
 }
 
+// Documents are ranked a slice at a time; a limit must still be reached when the documents
+// that pass the filters rank below the first slices.
+TEST(SearchJobLimitsTest, LimitsReachDocumentsRankedLow) {
+    TempFolder own;
+    for (int i = 0; i < 60; ++i) {
+        own.Write("docs/a" + std::to_string(i) + ".txt", "common common common");
+    }
+    std::string filler;
+    for (int i = 0; i < 40; ++i) {
+        filler += " filler" + std::to_string(i);
+    }
+    for (int i = 0; i < 5; ++i) {
+        own.Write("docs/z" + std::to_string(i) + ".txt", "common" + filler);
+    }
+    tvxengine::Server engine;
+    auto index = engine.NewIndexJob();
+    index->SetIndexPath(own.Path("index"));
+    index->SetActionCreate(true);
+    index->SetActionAdd(true);
+    index->SetToAddDir(own.Path("docs"));
+    ASSERT_TRUE(index->Execute());
+    struct Case {
+        const char* include;
+        int maxFiles;
+        int autoStop;
+        int expected;
+    };
+    const Case cases[] = {
+        {"z*", 3, 0, 3}, {"z*", 0, 4, 4}, {"z*", 0, 0, 5}, {"z*", 10, 0, 5},
+        {"", 17, 0, 17}, {"", 0, 64, 64}, {"", 65, 0, 65}, {"", 100, 100, 65},
+    };
+    for (const Case& c : cases) {
+        auto job = engine.NewSearchJob();
+        job->SetIndexesToSearch(own.Path("index"));
+        job->SetRequest("common");
+        job->SetIncludeFilters(c.include);
+        job->SetMaxFilesToRetrieve(c.maxFiles);
+        job->SetAutoStopLimit(c.autoStop);
+        EXPECT_TRUE(job->Execute());
+        auto results = job->Results();
+        ASSERT_EQ(results->Count(), c.expected) << c.include << " " << c.maxFiles;
+        std::set<std::string> names;
+        for (int i = 0; results->GetNthDoc(i); ++i) {
+            names.insert(results->DocDetailItem("_shortName"));
+            if (*c.include != '\0') {
+                EXPECT_EQ(results->DocDetailItem("_shortName")[0], 'z');
+                EXPECT_EQ(results->DocHits(), "1");
+            }
+        }
+        EXPECT_EQ(names.size(), static_cast<size_t>(c.expected)) << "each document once";
+    }
+}
+
 TEST_F(SearchJobTest, OptionsChangeTheSpecialCharacters) {
     tvxengine::Server own;
     auto options = own.NewOptions();
