@@ -79,13 +79,24 @@ private:
 
 struct Eval {
     bool matched = false;
-    bool neutral = false;  // a group of noise words: neither matches nor fails
-    std::set<uint32_t> hits;
+    bool neutral = false;        // a group of noise words: neither matches nor fails
+    std::vector<uint32_t> hits;  // ascending, each once
     std::map<std::string, int> byWord;
 };
 
+// Sorts `positions` and drops repeats.
+void normalise(std::vector<uint32_t>& positions) {
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+}
+
 void absorb(Eval& into, const Eval& from) {
-    into.hits.insert(from.hits.begin(), from.hits.end());
+    if (into.hits.empty()) {
+        into.hits = from.hits;
+    } else {
+        into.hits.insert(into.hits.end(), from.hits.begin(), from.hits.end());
+        normalise(into.hits);
+    }
     for (const auto& [word, count] : from.byWord) {
         into.byWord[word] += count;
     }
@@ -104,7 +115,7 @@ Eval evaluate(const Node& node, DocTerms& terms) {
                 result.neutral = true;
                 return result;
             }
-            std::vector<std::set<uint32_t>> sets(node.slots.size());
+            std::vector<std::vector<uint32_t>> sets(node.slots.size());
             bool allPresent = true;
             bool anyPositions = false;
             for (size_t i = 0; i < node.slots.size(); ++i) {
@@ -113,10 +124,16 @@ Eval evaluate(const Node& node, DocTerms& terms) {
                     if (terms.Has(term)) {
                         present = true;
                         const auto& list = terms.Positions(term);
-                        sets[i].insert(list.begin(), list.end());
+                        sets[i].insert(sets[i].end(), list.begin(), list.end());
                     }
                 }
+                if (node.slots[i].size() > 1) {
+                    normalise(sets[i]);
+                }
                 allPresent = allPresent && present;
+                if (!allPresent) {
+                    break;
+                }
                 anyPositions = anyPositions || !sets[i].empty();
             }
             if (!allPresent) {
@@ -124,22 +141,24 @@ Eval evaluate(const Node& node, DocTerms& terms) {
             }
             if (node.slots.size() == 1 || !anyPositions) {
                 result.matched = true;
-                result.hits = sets[0];
+                result.hits = std::move(sets[0]);
             } else {
                 for (uint32_t start : sets[0]) {
                     bool whole = true;
                     for (size_t i = 1; i < sets.size() && whole; ++i) {
-                        whole = sets[i].count(start + static_cast<uint32_t>(i)) > 0;
+                        whole = std::binary_search(sets[i].begin(), sets[i].end(),
+                                                   start + static_cast<uint32_t>(i));
                     }
                     if (whole) {
                         result.matched = true;
                         for (size_t i = 0; i < sets.size(); ++i) {
-                            result.hits.insert(start + static_cast<uint32_t>(i));
+                            result.hits.push_back(start + static_cast<uint32_t>(i));
                         }
                     }
                 }
             }
             if (result.matched) {
+                normalise(result.hits);
                 result.byWord[node.label] += static_cast<int>(result.hits.size());
             }
             return result;
@@ -172,10 +191,11 @@ Eval evaluate(const Node& node, DocTerms& terms) {
             if (!left.matched || !right.matched) {
                 return result;
             }
-            const auto close = [&](uint32_t p, const std::set<uint32_t>& others) {
-                auto it = others.lower_bound(p > static_cast<uint32_t>(node.distance)
-                                                 ? p - static_cast<uint32_t>(node.distance)
-                                                 : 0);
+            const auto close = [&](uint32_t p, const std::vector<uint32_t>& others) {
+                auto it = std::lower_bound(others.begin(), others.end(),
+                                           p > static_cast<uint32_t>(node.distance)
+                                               ? p - static_cast<uint32_t>(node.distance)
+                                               : 0);
                 return it != others.end() && *it <= p + static_cast<uint32_t>(node.distance);
             };
             // Each side keeps the hits that have a partner on the other side.
@@ -183,7 +203,7 @@ Eval evaluate(const Node& node, DocTerms& terms) {
                 int kept = 0;
                 for (uint32_t p : side->hits) {
                     if (close(p, other->hits)) {
-                        result.hits.insert(p);
+                        result.hits.push_back(p);
                         ++kept;
                     }
                 }
@@ -195,6 +215,7 @@ Eval evaluate(const Node& node, DocTerms& terms) {
                     }
                 }
             }
+            normalise(result.hits);
             result.matched = !result.hits.empty();
             if (!result.matched) {
                 result.byWord.clear();

@@ -4,7 +4,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,7 +26,7 @@ struct MatchOptions {
 // What one document holds of the request.
 struct DocMatch {
     bool matched = false;
-    std::set<uint32_t> hits;                // word positions
+    std::vector<uint32_t> hits;             // word positions, ascending
     std::map<std::string, int> hitsByWord;  // request word => hits
 };
 

@@ -134,7 +134,7 @@ void SearchRun::Run() {
                                    exclude)) {
                     return true;
                 }
-                item.hits.assign(match.hits.begin(), match.hits.end());
+                item.hits = std::move(match.hits);
                 item.hitsByWord = std::move(match.hitsByWord);
                 item.score = it.get_weight();
                 ++fileCount;

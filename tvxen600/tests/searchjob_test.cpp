@@ -101,9 +101,16 @@ TEST_F(SearchJobTest, HitsAreWordPositionsOfWhatMatched) {
         const char* request;
         const char* hits;  // in d1.txt: the(1) quick(2) brown(3) fox(4) jumps over the lazy(8) dog
     } cases[] = {
-        {"quick brown", "2 3"},     {"lazy", "8"},
-        {"fox or lazy", "4 8"},     {"quick w/2 fox", "2 4"},
-        {"fox not afternoon", "4"}, {"the", "1 7"},
+        {"quick brown", "2 3"},
+        {"lazy", "8"},
+        {"fox or lazy", "4 8"},
+        {"quick w/2 fox", "2 4"},
+        {"fox not afternoon", "4"},
+        {"the", "1 7"},
+        {"lazy or quick or the", "1 2 7 8"},  // merged in order, each once
+        {"(lazy or the) w/1 over", "6 7"},
+        {"th? lazy", "7 8"},
+        {"quick or qu*", "2"},
     };
     for (const auto& c : cases) {
         Found found = Search(c.request);
