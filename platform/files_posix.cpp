@@ -67,7 +67,9 @@ int readWholeFile(const std::string& path, std::string& out) {
         S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : size_t{65536};
     size_t used = 0;
     for (;;) {
-        if (out.size() - used < chunk / 2 + 1)
+        // A regular file fits in the first buffer with a byte to spare, so the read that sees
+        // the end needs no growth.
+        if (out.size() == used)
             out.resize(used + chunk);
         ssize_t n = ::read(fd.get(), out.data() + used, out.size() - used);
         if (n < 0) {
