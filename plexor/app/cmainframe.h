@@ -30,9 +30,10 @@
 #include "plexor/plxcommand.h"
 
 class CChildFrame;
+class CDockPaneWnd;
+class CKeyIndicators;
 class CLocalBrowser;
 class CplxDoc;
-class CPlxTheme;
 class DDebugLog;
 class QActionGroup;
 class QDockWidget;
@@ -73,6 +74,8 @@ public:
     QWidget* activeView() const;
     QList<CChildFrame*> childFrames() const;
     QMdiArea* mdiArea() const { return mdiArea_; }
+    // Closes every page window of `doc` (the framework's close-document command).
+    void closeDocument(CplxDoc* doc);
 
     // --- Commands ---
 
@@ -106,17 +109,26 @@ public:
     QList<int> toolbarCommands() const;
     // Puts the toolbar together from `commands` (0: separator); unknown numbers are skipped.
     void setToolbarCommands(const QList<int>& commands);
-    // The toolbar as built at first start.
+    // The toolbar as built at first start: Home page, Search, |, Print, |, Refresh, Back,
+    // Forward, Stop, |, Help.
     static QList<int> defaultToolbarCommands();
+    // The command-bar options (CommandBarsState bits: large icons, no screen tips, status bar
+    // hidden).
+    int commandBarOptions() const;
+    void setCommandBarOptions(int options);
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
     void handleActionTriggered();
     void handleSubWindowActivated(QMdiSubWindow* window);
     void handleAboutToQuit();
+    void handleWindowMenuAboutToShow();
+    void updateMenus();
+    void updateTitle();
 
 private:
     void createActions();
@@ -124,17 +136,20 @@ private:
     void createToolBar();
     void createStatusBar();
     void createDockPanes();
-    // Shows menu 128 or 129 for the current number of page windows.
-    void updateMenus();
-    void updateTitle();
+    QMenu* addMenu(QList<QMenu*>& menus, int menuId, const QString& title,
+                   const QList<int>& commands);
+    QMenu* addSubmenu(QMenu* menu, const QString& title, const QList<int>& commands);
+    // View commands on while a view is active, document commands while a page window is.
+    void updateCommandStates();
     // The frame's own commands; false for one that is not the frame's.
     bool onFrameCommand(PlxCommand command);
     void setTheme(PlxCommand themeCommand);
     void onDiagnostics();
     void onCustomize();
     void onAbout();
+    void arrangeIcons();
     // Saves placement and command bars once per run.
-    void saveState();
+    void saveStateOnce();
 
     CLocalBrowser& browser_;
     DDebugLog& log_;
@@ -143,13 +158,17 @@ private:
     QToolBar* toolBar_ = nullptr;
     QDockWidget* optionsPane_ = nullptr;
     QDockWidget* propertiesPane_ = nullptr;
+    QList<CDockPaneWnd*> paneWindows_;
+    CKeyIndicators* indicators_ = nullptr;
     QHash<int, QAction*> actions_;
     QList<QMenu*> noDocumentMenus_;  // menu 128
     QList<QMenu*> documentMenus_;    // menu 129
+    QMenu* windowMenu_ = nullptr;
+    QList<QAction*> windowListActions_;
     QActionGroup* themeGroup_ = nullptr;
-    CPlxTheme* theme_ = nullptr;
     int paintTheme_ = 2;
     int paneTheme_ = 2;
+    int barOptions_ = 0;
     bool showingDocumentMenu_ = false;
     bool stateSaved_ = false;
 };
