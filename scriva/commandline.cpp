@@ -14,7 +14,8 @@ const char* const CommandLine::kUsageText =
 CommandLine::CommandLine(const std::vector<std::string>& arguments) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument.empty() || argument[0] != '/') {
+        // A switch is "/" and one character; "/tmp/run.txt" is an absolute file name.
+        if (argument.empty() || argument[0] != '/' || argument.size() > 2) {
             if (scriptName_.empty()) {
                 scriptName_ = argument;
             }
@@ -24,7 +25,7 @@ CommandLine::CommandLine(const std::vector<std::string>& arguments) {
         const auto takeValue = [&]() {
             return i + 1 < arguments.size() ? arguments[++i] : std::string();
         };
-        switch (argument.size() > 1 ? argument[1] : '\0') {
+        switch (argument.size() == 2 ? argument[1] : '\0') {
             case 's':
             case 'S':
                 scriptName_ = takeValue();

@@ -4,12 +4,14 @@
 //   /h homeDir      the home folder           /t   do not use the registry's option settings
 //   /p privateDir   the private folder
 //
-// Switches come in any order, in either case, each as its own argument. "/s", "/h" and "/p"
-// take the next argument whatever it looks like, or an empty text when there is none. An
-// argument without "/" is the script name while that is still empty and is ignored otherwise. Any
-// other letter after "/" asks for the usage text.
+// Switches come in any order, in either case, each as its own argument of "/" and one letter;
+// a longer argument that begins with "/" is a file name ("/tmp/run.txt"), not a switch. "/s",
+// "/h" and "/p" take the next argument whatever it looks like, or an empty text when there is
+// none. An argument that is not a switch is the script name while that is still empty and is
+// ignored otherwise. Any other character after "/" asks for the usage text.
 //   {"/S", "run.txt"} and {"run.txt"} => script "run.txt"
 //   {"a.txt", "b.txt"} => script "a.txt";  {"/h", "/p"} => home "/p";  {"/x"} => usage
+//   {"/srv/run.txt", "/t"} => script "/srv/run.txt", registry settings not used
 #pragma once
 
 #include <string>

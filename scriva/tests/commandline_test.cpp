@@ -42,6 +42,18 @@ TEST(CommandLineTest, SwitchesTable) {
         {{"run.txt", "/x"}, true, "run.txt", "", "", false, false},
         {{"/"}, true, "", "", "", false, false},
         {{"/?", "run.txt"}, true, "", "", "", false, false},
+        // Absolute file names begin with "/" too: only "/" and one character is a switch.
+        {{"/tmp/run.txt"}, false, "/tmp/run.txt", "", "", false, false},
+        {{"/home/a.txt", "/srv/b.txt", "/t"}, false, "/home/a.txt", "", "", false, true},
+        {{"/h", "/srv/home", "/p", "/srv/priv", "/srv/run.txt"},
+         false,
+         "/srv/run.txt",
+         "/srv/home",
+         "/srv/priv",
+         false,
+         false},
+        {{"/sx"}, false, "/sx", "", "", false, false},
+        {{"//"}, true, "", "", "", false, false},
     };
     for (const SwitchCase& c : cases) {
         std::string line;

@@ -1,0 +1,217 @@
+// Runs the built scriva program against the real engine library: the usage text, a sample
+// script that indexes and searches, registry settings that change what the engine does, a
+// failed engine start, the engine's debug log and script errors.
+#include <sstream>
+
+#include "platform/process.h"
+#include "scriva/commandline.h"
+#include "scrivatestsupport.h"
+
+namespace scrivatest {
+namespace {
+
+constexpr RegistryRoot kUser = RegistryRoot::kCurrentUser;
+
+struct Result {
+    std::string out;  // standard output and standard error together
+    int exitCode = -1;
+};
+
+class ScrivaRunTest : public ScrivaTest {
+protected:
+    void SetUp() override {
+        ScrivaTest::SetUp();
+        // The sample documents and rules as the sample script expects them, below the folder
+        // the program starts in.
+        fs::create_directories(Path("work/samples"));
+        const fs::path samples = fs::path(TOLVENIX_SOURCE_DIR) / "samples";
+        fs::create_directory_symlink(samples / "documents", Path("work/samples/documents"));
+        fs::create_directory_symlink(samples / "stemming", Path("work/samples/stemming"));
+        fs::create_directories(Path("home"));
+    }
+
+    Result Run(const std::vector<std::string>& arguments) {
+        platform::ProcessOptions options;
+        options.program = SCRIVA_PROGRAM;
+        options.arguments = arguments;
+        options.workingFolder = Path("work");
+        options.pipes = true;
+        options.extraEnvironment = {{"TOLVENIX_REGISTRY_DIR", Path("registry")},
+                                    {"HOME", Path("home")},
+                                    {"XDG_DATA_HOME", Path("home/data")},
+                                    {"XDG_CONFIG_HOME", Path("home/config")}};
+        platform::Process process;
+        Result result;
+        EXPECT_EQ(process.start(options), platform::ProcessStatus::kOk);
+        EXPECT_EQ(process.exchange("", result.out), 0);
+        EXPECT_EQ(process.wait(result.exitCode), 0);
+        return result;
+    }
+
+    static std::string SampleScript() {
+        return (fs::path(TOLVENIX_SOURCE_DIR) / "samples/scripts/index-and-search.txt").string();
+    }
+
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // The lines of `text` that begin with "Found ".
+    static std::vector<std::string> FoundLines(const std::string& text) {
+        std::vector<std::string> found;
+        for (const std::string& line : Lines(text)) {
+            if (line.rfind("Found ", 0) == 0) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(ScrivaRunTest, UsageText) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"/x"}, {"/s"}}) {
+        const Result result = Run(arguments);
+        EXPECT_EQ(result.out, CommandLine::kUsageText);
+        EXPECT_EQ(result.exitCode, 0);
+    }
+    EXPECT_EQ(Lines(CommandLine::kUsageText).size(), 9u);
+}
+
+TEST_F(ScrivaRunTest, SampleScriptIndexesAndSearches) {
+    const Result result =
+        Run({"/s", SampleScript(), "/h", Path("home"), "/p", "build/sample-private"});
+    EXPECT_EQ(result.exitCode, 0);
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_GE(lines.size(), 8u) << result.out;
+    const std::vector<std::string> head(lines.begin(), lines.begin() + 8);
+    EXPECT_EQ(head, (std::vector<std::string>{
+                        "Tolvenix Batch Script Utility",
+                        "-----------------------------",
+                        "Home directory = " + Path("home"),
+                        "Private directory = build/sample-private",
+                        "Log file: ",
+                        "Using Tolvenix Desktop registry option settings",
+                        "Indexing the sample documents",
+                        "Opening index",
+                    }));
+    // Index steps come through the status callback, results through the message callback.
+    EXPECT_NE(result.out.find("\nCreating index\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\nIndexing complete\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\nIndex build/sample-private/sample-index: 5 documents, "),
+              std::string::npos);
+    EXPECT_EQ(FoundLines(result.out), (std::vector<std::string>{
+                                          "Found 3 documents with 4 hits for lighthouse",
+                                          "Found 1 documents with 3 hits for bakery and bread",
+                                          "Found 1 documents with 8 hits for tide* not bicycle",
+                                          "Found 1 documents with 2 hits for flash* w/3 seconds",
+                                          "Found 3 documents with 5 hits for lighthouse",
+                                          "Found 1 documents with 4 hits for bee",
+                                      }));
+    EXPECT_NE(
+        result.out.find("\n  " + Path("work/samples/documents/beekeeping.txt") + " (4 hits: "),
+        std::string::npos);
+    EXPECT_EQ(result.out.find("Error"), std::string::npos) << result.out;
+    EXPECT_TRUE(fs::is_directory(Path("work/build/sample-private/sample-index")));
+}
+
+TEST_F(ScrivaRunTest, RegistrySettingsReachTheEngine) {
+    // The private folder from the registry, and a noise word list found in it.
+    SetText(kUser, "PrivateDir", "%%AppData%%\\Private");
+    SetText(kUser, "NoiseWordList", "mynoise.dat");
+    Write("home/data/Private/mynoise.dat", "lighthouse\n");
+    Write("script.txt", "set IndexPath " + Path("index") + "\nset ToAddDir samples/documents\n" +
+                            "index create add\nsearch lighthouse\n");
+
+    Result result = Run({Path("script.txt"), "/h", Path("home")});
+    EXPECT_NE(result.out.find("Private directory = " + Path("home/data/Private") + "\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(FoundLines(result.out),
+              std::vector<std::string>{"Found 0 documents with 0 hits for lighthouse"});
+
+    // With /t the engine keeps its own options, while the private folder still comes from the
+    // registry.
+    result = Run({Path("script.txt"), "/h", Path("home"), "/t"});
+    EXPECT_NE(result.out.find("Using default option settings\n"), std::string::npos);
+    EXPECT_NE(result.out.find("Private directory = " + Path("home/data/Private") + "\n"),
+              std::string::npos);
+    EXPECT_EQ(FoundLines(result.out),
+              std::vector<std::string>{"Found 3 documents with 4 hits for lighthouse"});
+}
+
+TEST_F(ScrivaRunTest, EngineThatDoesNotInitialize) {
+    Write("script.txt", "echo the script still runs\n");
+    struct Case {
+        std::vector<std::string> folders;
+        std::string error;
+        std::string code;
+    };
+    const Case cases[] = {
+        {{"/h", Path("no-such-home")},
+         "Initialization failed: Home folder does not exist: " + Path("no-such-home"),
+         "1"},
+        {{"/h", Path("home"), "/p", Write("a-file", "x")},
+         "Initialization failed: Private folder cannot be created: " + Path("a-file"),
+         "2"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"/s", Path("script.txt"), "/t"};
+        arguments.insert(arguments.end(), c.folders.begin(), c.folders.end());
+        const Result result = Run(arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        const std::vector<std::string> lines = Lines(result.out);
+        ASSERT_EQ(lines.size(), 10u) << result.out;
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()),
+                  (std::vector<std::string>{
+                      "Using default option settings",
+                      "Error reported through tvxInitInfo callback: " + c.error,
+                      "Tolvenix Engine did not initialize",
+                      "Error code = " + c.code,
+                      "the script still runs",
+                  }));
+    }
+}
+
+TEST_F(ScrivaRunTest, DebugLogInTheHomeFolder) {
+    Write("script.txt", "echo logged\n");
+    const Result result = Run({"/l", "/s", Path("script.txt"), "/h", Path("home")});
+    EXPECT_NE(result.out.find("Log file: " + Path("home") + "/tolvenix.log\n"), std::string::npos);
+    std::ifstream log(Path("home/tolvenix.log"), std::ios::binary);
+    std::ostringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("============== scriva ===================="), std::string::npos);
+    EXPECT_NE(text.str().find("Setting up Tolvenix Desktop Registry settings"), std::string::npos);
+}
+
+TEST_F(ScrivaRunTest, ScriptErrorsComeThroughTheErrorCallback) {
+    Write("script.txt", "echo first\nfrobnicate\necho last\n");
+    Result result = Run({Path("script.txt"), "/t", "/h", Path("home")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("first\n"
+                              "Error reported through tvxInitInfo callback: Line 2: unknown "
+                              "command \"frobnicate\"\n"
+                              "last\n"),
+              std::string::npos)
+        << result.out;
+
+    result = Run({Path("missing.txt"), "/t", "/h", Path("home")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("Error reported through tvxInitInfo callback: Unable to open "
+                              "batch script " +
+                              Path("missing.txt") + "\n"),
+              std::string::npos);
+
+    const std::string longName = Path(std::string(300, 'n'));
+    result = Run({longName});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "The script name is too long (" + std::to_string(longName.size()) +
+                              " bytes, at most 255): " + longName + "\n");
+}
+
+}  // namespace
+}  // namespace scrivatest
