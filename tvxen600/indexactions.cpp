@@ -122,7 +122,13 @@ std::string fieldPrefix(const std::string& name) {
 Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
                                const EngineSettings& settings,
                                const std::vector<std::string>& storedPatterns) {
-    const WordBreaker breaker(settings.breaker);
+    return buildDocument(doc, record, settings, storedPatterns, WordBreaker(settings.breaker));
+}
+
+Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
+                               const EngineSettings& settings,
+                               const std::vector<std::string>& storedPatterns,
+                               const WordBreaker& breaker) {
     Xapian::Document xdoc;
     const std::vector<Token> tokens = breaker.Break(doc.text, 1);
     uint32_t next = 1;
@@ -283,6 +289,9 @@ int IndexRun::AddFiles() {
         bytesToIndex += size;
     }
     long long done = 0;
+    // Files are read, parsed and broken into words a few ahead, on a second thread.
+    DocumentFeeder feeder(
+        todo.size(), [this, &todo](size_t i) { return PrepareFile(todo[i]); }, 8);
     for (const FileEntry& file : todo) {
         if (const int stop = CheckAbort(); stop != 0) {
             return stop;
@@ -292,21 +301,13 @@ int IndexRun::AddFiles() {
         if (request_.handler != nullptr) {
             request_.handler->ReceiveFileInfo(file.path, 0);
         }
-        std::string bytes;
-        std::string why;
-        if (!readFile(file.path, bytes, why)) {
-            control_.AddError("Unable to read " + file.path + ": " + why);
-        } else {
-            ParsedDocument doc;
-            if (parseDocument(bytes, file.path, settings_->options.binaryFiles,
-                              settings_->options.xmlIgnoreTags, doc)) {
-                SetCurrent(file.path, docTypeName(doc.type));
-                Step(kStepStoringWords);
-                DocRecord record;
-                record.size = file.size;
-                record.modified = file.modified;
-                IndexOne(file.path, doc, record);
-            }
+        PreparedFile prepared = feeder.Next();
+        if (!prepared.read) {
+            control_.AddError("Unable to read " + file.path + ": " + prepared.why);
+        } else if (prepared.parsed) {
+            SetCurrent(file.path, docTypeName(prepared.type));
+            Step(kStepStoringWords);
+            StoreOne(prepared.record, prepared.document);
         }
         bytesIndexed += file.size;
         done += file.size;
@@ -319,14 +320,42 @@ int IndexRun::AddFiles() {
     return 0;
 }
 
-void IndexRun::IndexOne(const std::string& name, ParsedDocument& doc, DocRecord& record) {
+PreparedFile IndexRun::PrepareFile(const FileEntry& file) const {
+    PreparedFile prepared;
+    std::string bytes;
+    if (!readFile(file.path, bytes, prepared.why)) {
+        return prepared;
+    }
+    prepared.read = true;
+    ParsedDocument doc;
+    if (parseDocument(bytes, file.path, settings_->options.binaryFiles,
+                      settings_->options.xmlIgnoreTags, doc)) {
+        prepared.parsed = true;
+        prepared.type = doc.type;
+        prepared.record.size = file.size;
+        prepared.record.modified = file.modified;
+        prepared.document = BuildOne(file.path, doc, prepared.record);
+    }
+    return prepared;
+}
+
+Xapian::Document IndexRun::BuildOne(const std::string& name, const ParsedDocument& doc,
+                                    DocRecord& record) const {
     record.name = record.isFile ? StoredName(name) : name;
     record.relative = record.name != name;
     record.type = doc.type;
-    Xapian::Document xdoc = buildDocument(doc, record, *settings_, storedPatterns_);
-    lastDocId_ = db_.replace_document(idTerm(record.name), xdoc);
+    return buildDocument(doc, record, *settings_, storedPatterns_, *breaker_);
+}
+
+void IndexRun::StoreOne(const DocRecord& record, Xapian::Document& document) {
+    lastDocId_ = db_.replace_document(idTerm(record.name), document);
     lastWordCount_ = record.wordCount;
     UpdateCounts();
+}
+
+void IndexRun::IndexOne(const std::string& name, ParsedDocument& doc, DocRecord& record) {
+    Xapian::Document document = BuildOne(name, doc, record);
+    StoreOne(record, document);
 }
 
 int IndexRun::AddFromSource() {

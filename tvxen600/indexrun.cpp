@@ -71,6 +71,7 @@ std::string IndexRun::ResolveName(const DocRecord& record, const std::string& in
 
 void IndexRun::Run() {
     settings_ = core_->Settings();
+    breaker_ = std::make_unique<WordBreaker>(settings_->breaker);
     storedPatterns_ = splitPatterns(request_.storedFields);
     const std::string& path = request_.indexPath;
     Step(kStepOpening);

@@ -10,6 +10,7 @@
 #include <xapian.h>
 
 #include "tvxen600/docrecord.h"
+#include "tvxen600/documentfeeder.h"
 #include "tvxen600/jobcontrol.h"
 #include "tvxen600/parseddocument.h"
 #include "tvxen600/servercore.h"
@@ -47,6 +48,11 @@ struct IndexRequest {
 Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
                                const EngineSettings& settings,
                                const std::vector<std::string>& storedPatterns);
+// The same with the word breaker of `settings` made once by the caller.
+Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
+                               const EngineSettings& settings,
+                               const std::vector<std::string>& storedPatterns,
+                               const WordBreaker& breaker);
 
 // The term prefix of field `name` ("XTITLE:" for "title").
 std::string fieldPrefix(const std::string& name);
@@ -87,6 +93,12 @@ private:
     void RemoveDeleted();
     int AddFiles();  // returns the stop level reached
     int AddFromSource();
+    // Reads, parses and builds one file of the add action; safe on the feeder's thread.
+    PreparedFile PrepareFile(const FileEntry& file) const;
+    // Completes `record` and builds the document; safe on the feeder's thread.
+    Xapian::Document BuildOne(const std::string& name, const ParsedDocument& doc,
+                              DocRecord& record) const;
+    void StoreOne(const DocRecord& record, Xapian::Document& document);
     void IndexOne(const std::string& name, ParsedDocument& doc, DocRecord& record);
     void Compress();
     void Verify();
@@ -95,6 +107,7 @@ private:
     IndexRequest request_;
     std::shared_ptr<const EngineSettings> settings_;
     std::vector<std::string> storedPatterns_;
+    std::unique_ptr<WordBreaker> breaker_;  // of settings_
     Xapian::WritableDatabase db_;
     Xapian::docid lastDocId_ = 0;
     long long lastWordCount_ = 0;
