@@ -279,6 +279,49 @@ TEST_F(IndexJobTest, UnreadableFilesAreNamedInErrors) {
     EXPECT_EQ(job->DocsIndexed(), 3);
 }
 
+// Files are read a few ahead of the one being stored: files that vanish after the job listed
+// them are named in Errors, and the rest are indexed, whoever reads them.
+class VanishingHandler : public tvxengine::JobStatusHandler {
+public:
+    explicit VanishingHandler(std::string folder) : folder_(std::move(folder)) {}
+    void ReceiveFileInfo(const std::string& file, int percent) override {
+        if (percent == 0 && !removed_) {
+            removed_ = true;
+            for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+                if (entry.path() != file) {
+                    std::filesystem::remove(entry.path());
+                }
+            }
+        }
+    }
+
+private:
+    std::string folder_;
+    bool removed_ = false;
+};
+
+TEST_F(IndexJobTest, FilesThatVanishWhileIndexingAreNamedInErrors) {
+    for (int i = 0; i < 30; ++i) {
+        folder.Write("many/f" + std::to_string(i) + ".txt", "word" + std::to_string(i));
+    }
+    VanishingHandler handler(folder.Path("many"));
+    auto job = server.NewIndexJob();
+    job->SetIndexPath(index);
+    job->SetActionCreate(true);
+    job->SetActionAdd(true);
+    job->SetToAddDir(folder.Path("many"));
+    job->SetStatusHandler(&handler);
+    EXPECT_FALSE(job->Execute());
+    const tvxengine::StringList errors = job->Errors();
+    EXPECT_GE(errors.Count(), 1);
+    for (int i = 0; i < errors.Count(); ++i) {
+        EXPECT_NE(errors.Item(i).find("Unable to read " + folder.Path("many/f")),
+                  std::string::npos);
+        EXPECT_NE(errors.Item(i).find(": file not found"), std::string::npos);
+    }
+    EXPECT_EQ(job->DocsIndexed() + errors.Count(), 30);
+}
+
 // Feeds two texts and one file, the way a program indexes its own records.
 class ListSource : public tvxengine::IndexDataSource {
 public:
