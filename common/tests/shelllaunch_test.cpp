@@ -1,5 +1,8 @@
 #include "common/shelllaunch.h"
 
+#include "common/ddebuglog.h"
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -24,8 +27,12 @@ TEST(ShellLaunch2, HandsTheFileToTheOpener) {
         << record.string() << ".tmp' '" << record.string() << "'\n";
     fs::permissions(folder / "opener", fs::perms::owner_all);
     ::setenv("TOLVENIX_SHELL_OPEN", (folder / "opener").c_str(), 1);
+    DDebugLog log("launch.log", folder.c_str(), DDebugLog::kEnableAtOnce);
 
     EXPECT_EQ(ShellLaunch2("/tmp/Halvane Results.xml", 1), 0);
+    std::string logged;
+    ASSERT_EQ(platform::readWholeFile((folder / "launch.log").string(), logged), 0);
+    EXPECT_NE(logged.find("ShellLaunch2 /tmp/Halvane Results.xml\r\n"), std::string::npos);
     for (int i = 0; i < 500 && !fs::exists(record); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
