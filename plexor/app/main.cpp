@@ -1,7 +1,102 @@
-// Start-up of the plexor program; the application object does the work.
+// The plexor program: the collection browser.
+//
+// Start-up order: the diagnostic log (a static object, off), the application with its
+// CLocalBrowser (settings, local server), the crash handler, the Qt application, then the
+// application's initialisation and the event loop. At the end the application stops the
+// server and closes its windows before the Qt application goes; the log closes last.
+//
+// Two arguments and two variables are for the program itself and for tests:
+//   plexor --crash-message TEXT   shows the crash handler's message box (caption "Tolvenix",
+//                                 warning icon); the crash handler runs the program this way
+//   TOLVENIX_TEST_CRASH=FILE      the program crashes (a write through a null pointer) once
+//                                 its first page is loaded, and the crash message box, instead
+//                                 of waiting for the user, appends its caption, icon number
+//                                 and text to FILE and closes
+//   TOLVENIX_BENCH_READY=1        prints "ready" on standard output once the home page is
+//                                 loaded (the start-up benchmark waits for it)
 #include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/dcrashhandler.h"
+#include "common/ddebuglog.h"
+#include "platform/programpath.h"
+#include "plexor/app/cplxapp.h"
+#include "plexor/app/cplxview.h"
+
+namespace {
+
+// The program's diagnostic log, made before anything else and closed at process end.
+DDebugLog g_log("Tolvenix_plexor.log", nullptr, 0);
+
+constexpr const char* kCrashMessageSwitch = "--crash-message";
+
+int ShowCrashMessage(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    const QString text = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tolvenix"), text, QMessageBox::Ok);
+    const QString record = qEnvironmentVariable("TOLVENIX_TEST_CRASH");
+    if (!record.isEmpty()) {
+        QTimer::singleShot(0, &box, [&box, record] {
+            QFile file(record);
+            if (file.open(QIODevice::Append)) {
+                file.write(box.windowTitle().toUtf8() + '\n');
+                file.write(QByteArray::number(static_cast<int>(box.icon())) + '\n');
+                file.write(box.text().toUtf8() + '\n');
+            }
+            box.accept();
+        });
+    }
+    box.exec();
+    return 0;
+}
+
+// A fault the crash handler must report.
+void CrashForTest() {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc > 1 && std::strcmp(argv[1], kCrashMessageSwitch) == 0)
+        return ShowCrashMessage(argc, argv);
+
+    const bool testCrash = !qEnvironmentVariableIsEmpty("TOLVENIX_TEST_CRASH");
+    const bool benchReady = !qEnvironmentVariableIsEmpty("TOLVENIX_BENCH_READY");
+
+    CplxApp::PrepareWebEngine();
+    CplxApp::Options options;
+    QString homeUrl;
+    bool firstPageSeen = false;
+    options.viewCreated = [&](CPlxView* view) {
+        QObject::connect(view, &CPlxView::navigateComplete, view, [&](const QUrl& url) {
+            if (url.toString() != homeUrl || firstPageSeen)
+                return;
+            firstPageSeen = true;
+            if (benchReady) {
+                std::printf("ready\n");
+                std::fflush(stdout);
+            }
+            if (testCrash)
+                QTimer::singleShot(0, &CrashForTest);
+        });
+    };
+    CplxApp app(CplxApp::SystemEnvironment(), g_log, options);
+    homeUrl = QString::fromStdString(CLocalBrowser::MakeLocalUrl(app.Browser().HomePage()));
+
+    std::string program;
+    platform::programFilePath(program);
+    DCrashHandler crashHandler({program, kCrashMessageSwitch});
+
     QApplication application(argc, argv);
-    return 0;
+    if (!app.InitInstance(argc, argv))
+        return app.ExitInstance();
+    const int exitCode = QApplication::exec();
+    return app.ExitInstance(exitCode);
 }

@@ -1,0 +1,65 @@
+#include "plexor/app/browserstatuscode.h"
+
+namespace {
+
+// Browser status codes (the INET_E_ family).
+constexpr uint32_t kInvalidUrl = 0x800C0002;
+constexpr uint32_t kCannotConnect = 0x800C0004;
+constexpr uint32_t kResourceNotFound = 0x800C0005;
+constexpr uint32_t kObjectNotFound = 0x800C0006;
+constexpr uint32_t kDataNotAvailable = 0x800C0007;
+constexpr uint32_t kDownloadFailure = 0x800C0008;
+constexpr uint32_t kConnectionTimeout = 0x800C000B;
+constexpr uint32_t kInvalidRequest = 0x800C000C;
+constexpr uint32_t kUnknownProtocol = 0x800C000D;
+constexpr uint32_t kSecurityProblem = 0x800C000E;
+constexpr uint32_t kRedirectFailed = 0x800C0014;
+
+struct Mapping {
+    int networkError;
+    uint32_t status;
+};
+
+// Chromium's net::Error numbers (net/base/net_error_list.h).
+constexpr Mapping kMappings[] = {
+    {-6, kObjectNotFound},       // FILE_NOT_FOUND
+    {-7, kConnectionTimeout},    // TIMED_OUT
+    {-10, kObjectNotFound},      // ACCESS_DENIED (local file)
+    {-100, kCannotConnect},      // CONNECTION_CLOSED
+    {-101, kCannotConnect},      // CONNECTION_RESET
+    {-102, kCannotConnect},      // CONNECTION_REFUSED
+    {-104, kCannotConnect},      // CONNECTION_FAILED
+    {-105, kResourceNotFound},   // NAME_NOT_RESOLVED
+    {-106, kCannotConnect},      // INTERNET_DISCONNECTED
+    {-109, kCannotConnect},      // ADDRESS_UNREACHABLE
+    {-118, kConnectionTimeout},  // CONNECTION_TIMED_OUT
+    {-137, kResourceNotFound},   // NAME_RESOLUTION_FAILED
+    {-300, kInvalidUrl},         // INVALID_URL
+    {-301, kUnknownProtocol},    // DISALLOWED_URL_SCHEME
+    {-302, kUnknownProtocol},    // UNKNOWN_URL_SCHEME
+    {-310, kRedirectFailed},     // TOO_MANY_REDIRECTS
+    {-311, kRedirectFailed},     // UNSAFE_REDIRECT
+    {-320, kDataNotAvailable},   // INVALID_RESPONSE
+    {-324, kDataNotAvailable},   // EMPTY_RESPONSE
+    {-330, kDataNotAvailable},   // CONTENT_DECODING_FAILED
+};
+
+}  // namespace
+
+bool IsAbortedNavigation(int networkError) {
+    return networkError == -3 || networkError == -20 || networkError == -27;
+}
+
+uint32_t BrowserStatusForNetworkError(int networkError) {
+    for (const Mapping& mapping : kMappings) {
+        if (mapping.networkError == networkError)
+            return mapping.status;
+    }
+    // Certificate errors (-200 to -299) are security failures; the other failures of HTTP
+    // itself (-300 to -399) make the request invalid.
+    if (networkError <= -200 && networkError > -300)
+        return kSecurityProblem;
+    if (networkError <= -300 && networkError > -400)
+        return kInvalidRequest;
+    return kDownloadFailure;
+}

@@ -1,0 +1,46 @@
+#include "plexor/app/cplxcommandlineinfo.h"
+
+#include <cctype>
+#include <string_view>
+
+namespace {
+
+bool isSwitch(std::string_view name, std::string_view expected) {
+    if (name.size() != expected.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(name[i])) !=
+            std::tolower(static_cast<unsigned char>(expected[i])))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CplxCommandLineInfo CplxCommandLineInfo::Parse(int argc, const char* const* argv) {
+    CplxCommandLineInfo info;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (argument == nullptr || argument[0] == '\0')
+            continue;
+        if (argument[0] == '/' || argument[0] == '-') {
+            const char* name = argument + 1;
+            if (isSwitch(name, "Register") || isSwitch(name, "RegServer"))
+                info.shellCommand = AppRegister;
+            else if (isSwitch(name, "Unregister") || isSwitch(name, "UnregServer"))
+                info.shellCommand = AppUnregister;
+            else if (isSwitch(name, "Embedding"))
+                info.runEmbedded = true;
+            else if (isSwitch(name, "Automation"))
+                info.runAutomated = true;
+            continue;
+        }
+        if (info.fileName.empty()) {
+            info.fileName = argument;
+            if (info.shellCommand == FileNew)
+                info.shellCommand = FileOpen;
+        }
+    }
+    return info;
+}

@@ -1,0 +1,292 @@
+#include "plexor/app/cplxview.h"
+
+#include <QCoreApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+
+#include "common/debuglogfunctions.h"
+#include "common/dlogscope.h"
+#include "plexor/app/browserstatuscode.h"
+#include "plexor/app/cchildframe.h"
+#include "plexor/app/cmainframe.h"
+#include "plexor/app/cplxcommandevent.h"
+#include "plexor/app/cplxdoc.h"
+#include "plexor/app/cplxpage.h"
+#include "plexor/app/cplxrequestinterceptor.h"
+#include "plexor/clocalbrowser.h"
+
+namespace {
+
+// Marks the time a web engine callback runs.
+class CallbackScope {
+public:
+    explicit CallbackScope(int& depth) : depth_(depth) { ++depth_; }
+    ~CallbackScope() { --depth_; }
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
+
+private:
+    int& depth_;
+};
+
+constexpr int kFirstHttpError = 400;
+
+}  // namespace
+
+CPlxView::CPlxView(const Services& services, QWidget* parent)
+    : QWebEngineView(parent), services_(services) {
+    setObjectName(QStringLiteral("PlxView"));
+    page_ = new CPlxPage(services_.profile, this);
+    setPage(page_);
+    connect(page_, &QWebEnginePage::loadingChanged, this, &CPlxView::handleLoadingChanged);
+    connect(page_, &QWebEnginePage::titleChanged, this, &CPlxView::handleTitleChanged);
+    connect(this, &QWebEngineView::printFinished, this, &CPlxView::handlePrintFinished);
+    controller_ =
+        std::make_unique<CPlxViewController>(*this, *services_.browser, services_.counter);
+}
+
+CPlxView::~CPlxView() {
+    // The page outlives this object's own members; nothing it reports may reach them now.
+    disconnect(page_, nullptr, this, nullptr);
+    page_->DetachView();
+    controller_.reset();
+}
+
+void CPlxView::OnInitialUpdate() {
+    controller_->OnInitialUpdate();
+}
+
+bool CPlxView::OnCommand(PlxCommand command) {
+    if (controller_->OnCommand(command))
+        return true;
+    if (command == PlxCommand::CloseDocument) {
+        CloseDocument();
+        return true;
+    }
+    return false;
+}
+
+void CPlxView::SetDocument(CplxDoc* document) {
+    document_ = document;
+}
+
+CplxDoc* CPlxView::Document() const {
+    return document_;
+}
+
+QUrl CPlxView::LocalUrl() const {
+    return ToLocalUrl(url());
+}
+
+// --- IPlxView ---
+
+void CPlxView::Stop() {
+    // Stopping inside the web engine's own question about a navigation would re-enter it.
+    if (inBrowserCallback_ > 0) {
+        QMetaObject::invokeMethod(
+            this, [this] { page_->triggerAction(QWebEnginePage::Stop); }, Qt::QueuedConnection);
+        return;
+    }
+    page_->triggerAction(QWebEnginePage::Stop);
+}
+
+void CPlxView::Navigate(const std::string& url, uint32_t flags, const std::string& targetFrame) {
+    const QUrl target = FromLogicText(url);
+    if (flags & kNavigateNoHistory)
+        noHistoryUrls_.insert(target);
+    // Frames are never named in this view's events (the web engine does not give the name),
+    // so a target frame can only be one the logic made up; the whole view navigates then.
+    if (!targetFrame.empty())
+        LogText("Target frame not known, navigating the view:", targetFrame.c_str());
+    if (inBrowserCallback_ > 0) {
+        QMetaObject::invokeMethod(
+            this, [this, target] { load(target); }, Qt::QueuedConnection);
+        return;
+    }
+    load(target);
+}
+
+void CPlxView::PostCommand(PlxCommand command) {
+    QCoreApplication::postEvent(this, new CPlxCommandEvent(command));
+}
+
+void CPlxView::GoBack() {
+    StepHistory(-1);
+}
+
+void CPlxView::GoForward() {
+    StepHistory(+1);
+}
+
+void CPlxView::Refresh() {
+    page_->triggerAction(QWebEnginePage::Reload);
+}
+
+void CPlxView::SetZoomLevel(int level) {
+    if (level < 0 || level > 4)
+        return;
+    setZoomFactor(kZoomFactors[level]);
+}
+
+void CPlxView::Print() {
+    if (printing_)
+        return;
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer_.get(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    printing_ = true;
+    QWebEngineView::print(printer_.get());
+}
+
+void CPlxView::SetDocumentTitle(const std::string& title) {
+    const QString text = QString::fromLocal8Bit(title);
+    if (document_)
+        document_->setTitle(text);
+    else
+        setWindowTitle(text);
+    emit documentTitleSet(text);
+}
+
+intptr_t CPlxView::Identity() const {
+    return reinterpret_cast<intptr_t>(this);
+}
+
+// --- Events ---
+
+bool CPlxView::event(QEvent* event) {
+    if (event->type() == CPlxCommandEvent::eventType()) {
+        OnCommand(static_cast<CPlxCommandEvent*>(event)->command());
+        return true;
+    }
+    return QWebEngineView::event(event);
+}
+
+bool CPlxView::HandleBeforeNavigate(const QUrl& url, QWebEnginePage::NavigationType type,
+                                    bool isMainFrame) {
+    Q_UNUSED(isMainFrame);
+    // The redirect of a collection request to the server is the program's own doing, not a
+    // navigation of the page.
+    if (type == QWebEnginePage::NavigationTypeRedirect && services_.addresses &&
+        services_.addresses->IsServerUrl(url))
+        return true;
+    CallbackScope scope(inBrowserCallback_);
+    bool cancel = false;
+    controller_->OnBeforeNavigate2(LogicText(url), std::string(), cancel);
+    return !cancel;
+}
+
+QWebEnginePage* CPlxView::HandleNewWindow(QWebEnginePage::WebWindowType type) {
+    Q_UNUSED(type);
+    DLogScope scope("OnNewWindow2");
+    if (!services_.openNewWindow)
+        return nullptr;
+    CPlxView* view = services_.openNewWindow();
+    return view ? view->page() : nullptr;
+}
+
+void CPlxView::handleLoadingChanged(const QWebEngineLoadingInfo& info) {
+    const bool httpStatus = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
+    switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            if (httpStatus && info.errorCode() >= kFirstHttpError) {
+                ReportNavigateError(info.url(), static_cast<uint32_t>(info.errorCode()));
+                return;
+            }
+            replacedUrls_.remove(info.url());
+            {
+                CallbackScope scope(inBrowserCallback_);
+                controller_->OnNavigateComplete2(LogicText(info.url()));
+            }
+            emit navigateComplete(ToLocalUrl(info.url()));
+            return;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            if (httpStatus) {
+                ReportNavigateError(info.url(), static_cast<uint32_t>(info.errorCode()));
+            } else if (!IsAbortedNavigation(info.errorCode())) {
+                ReportNavigateError(info.url(), BrowserStatusForNetworkError(info.errorCode()));
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void CPlxView::ReportNavigateError(const QUrl& url, uint32_t statusCode) {
+    bool cancel = false;
+    {
+        CallbackScope scope(inBrowserCallback_);
+        controller_->OnNavigateError(LogicText(url), std::string(), statusCode, cancel);
+    }
+    // The logic replaces the failed page; its entry is stepped over like the replacement's.
+    if (cancel)
+        replacedUrls_.insert(url);
+    emit navigateError(ToLocalUrl(url), statusCode);
+}
+
+void CPlxView::handleTitleChanged(const QString& title) {
+    const QString local = services_.addresses ? services_.addresses->ToLocalText(title) : title;
+    controller_->OnTitleChange(local.toLocal8Bit().toStdString());
+}
+
+void CPlxView::handlePrintFinished(bool success) {
+    printing_ = false;
+    if (!success)
+        LogLine("Printing failed");
+}
+
+// --- Helpers ---
+
+QUrl CPlxView::ToLocalUrl(const QUrl& url) const {
+    return services_.addresses ? services_.addresses->ToLocalUrl(url) : url;
+}
+
+std::string CPlxView::LogicText(const QUrl& url) const {
+    return ToLocalUrl(url).toString().toLocal8Bit().toStdString();
+}
+
+QUrl CPlxView::FromLogicText(const std::string& text) {
+    const QString url = QString::fromLocal8Bit(text);
+    // The error page arrives as a file path, not as a file URL.
+    if (url.startsWith(QLatin1Char('/')))
+        return QUrl::fromLocalFile(url);
+    return QUrl(url);
+}
+
+bool CPlxView::IsSkippedEntry(const QUrl& url, const QUrl& originalUrl) const {
+    for (const QUrl& entry : {url, originalUrl}) {
+        if (noHistoryUrls_.contains(entry) || replacedUrls_.contains(entry))
+            return true;
+    }
+    return false;
+}
+
+void CPlxView::StepHistory(int step) {
+    QWebEngineHistory* history = page_->history();
+    const QList<QWebEngineHistoryItem> items = history->items();
+    qsizetype index = history->currentItemIndex() + step;
+    while (index >= 0 && index < items.size() &&
+           IsSkippedEntry(items[index].url(), items[index].originalUrl()))
+        index += step;
+    if (index >= 0 && index < items.size())
+        history->goToItem(items[index]);
+}
+
+void CPlxView::CloseDocument() {
+    CMainFrame* mainFrame = CMainFrame::current();
+    QList<CChildFrame*> frames;
+    if (mainFrame && document_) {
+        for (CChildFrame* frame : mainFrame->childFrames()) {
+            if (frame->document() == document_)
+                frames.append(frame);
+        }
+    }
+    if (frames.isEmpty()) {
+        if (auto* frame = qobject_cast<CChildFrame*>(parentWidget()))
+            frames.append(frame);
+    }
+    for (CChildFrame* frame : frames)
+        frame->close();
+}

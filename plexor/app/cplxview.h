@@ -1,0 +1,142 @@
+// CPlxView: one page view, a web engine view that the browser's logic drives.
+//
+// It reports the web engine's events to its CPlxViewController (which asks CLocalBrowser) and
+// carries out what they ask through IPlxView: stop, navigate, post a command, go back and
+// forward, refresh, zoom, print, set the document title. It takes no decision of its own.
+//
+// Events, as the web engine gives them:
+//   before navigate   CPlxPage::acceptNavigationRequest (a refusal cancels the navigation)
+//   navigate error    loadingChanged with a failed load, or a loaded page with an HTTP status
+//                     of 400 or above; HTTP codes as they are, network errors as browser
+//                     status codes (browserstatuscode.h); stopped or replaced loads are none
+//   new window        CPlxPage::createWindow: a further page window
+//   navigate complete loadingChanged with a load that succeeded
+//   title change      titleChanged
+// URLs of the local server are reported as http://localhost/... (CPlxRequestInterceptor).
+//
+// The navigation flag that keeps a page out of the history (IPlxView::kNavigateNoHistory)
+// cannot drop an entry from the web engine's history. Instead Back and Forward step over the
+// entries of such pages and of the failed pages they replaced, so that Back from an error
+// page returns to the page before the failure.
+//
+// Commands posted with PostCommand arrive as CPlxCommandEvent and run from the event loop;
+// a navigation asked for inside a web engine callback is deferred the same way.
+#pragma once
+
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <functional>
+#include <memory>
+
+#include "plexor/cplxviewcontroller.h"
+#include "plexor/iplxview.h"
+
+class CLocalBrowser;
+class CPlxPage;
+class CPlxRequestInterceptor;
+class CPlxViewCounter;
+class CplxDoc;
+class QPrinter;
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+
+class CPlxView : public QWebEngineView, public IPlxView {
+    Q_OBJECT
+public:
+    // What a view works with; the application owns all of it.
+    struct Services {
+        CLocalBrowser* browser = nullptr;
+        CPlxViewCounter* counter = nullptr;  // may be null: the view is not counted
+        QWebEngineProfile* profile = nullptr;
+        const CPlxRequestInterceptor* addresses = nullptr;  // may be null: no local server
+        // Opens a further page window (document, child frame, view) for the web engine's
+        // new-window request and returns its view; null refuses the window.
+        std::function<CPlxView*()> openNewWindow;
+    };
+
+    // The text-size zoom factors of levels 0 (smallest) to 4 (largest).
+    static constexpr double kZoomFactors[5] = {0.75, 0.9, 1.0, 1.2, 1.5};
+
+    explicit CPlxView(const Services& services, QWidget* parent = nullptr);
+    ~CPlxView() override;
+
+    // The view's first showing: opens "about:blank".
+    void OnInitialUpdate();
+    // Runs a view command (navigation, text size, print, pending navigation, close of the
+    // document); false for a command that is not the view's.
+    bool OnCommand(PlxCommand command);
+
+    // The document whose title this view sets; may be null.
+    void SetDocument(CplxDoc* document);
+    CplxDoc* Document() const;
+
+    // The URL of the page as the logic sees it (http://localhost/... for the collection).
+    QUrl LocalUrl() const;
+
+    // IPlxView
+    void Stop() override;
+    void Navigate(const std::string& url, uint32_t flags, const std::string& targetFrame) override;
+    void PostCommand(PlxCommand command) override;
+    void GoBack() override;
+    void GoForward() override;
+    void Refresh() override;
+    void SetZoomLevel(int level) override;
+    void Print() override;
+    void SetDocumentTitle(const std::string& title) override;
+    intptr_t Identity() const override;
+
+signals:
+    // A navigation completed; `url` as the logic saw it.
+    void navigateComplete(const QUrl& url);
+    // A navigation failed with `statusCode` (HTTP status or browser status code).
+    void navigateError(const QUrl& url, quint32 statusCode);
+    // The document title was set by the title rule.
+    void documentTitleSet(const QString& title);
+
+protected:
+    bool event(QEvent* event) override;
+
+private slots:
+    void handleLoadingChanged(const QWebEngineLoadingInfo& info);
+    void handleTitleChanged(const QString& title);
+    void handlePrintFinished(bool success);
+
+private:
+    friend class CPlxPage;
+
+    // CPlxPage's questions.
+    bool HandleBeforeNavigate(const QUrl& url, QWebEnginePage::NavigationType type,
+                              bool isMainFrame);
+    QWebEnginePage* HandleNewWindow(QWebEnginePage::WebWindowType type);
+
+    void ReportNavigateError(const QUrl& url, uint32_t statusCode);
+    // The URL as the logic and the user see it, and as text for the logic.
+    QUrl ToLocalUrl(const QUrl& url) const;
+    std::string LogicText(const QUrl& url) const;
+    // A URL or local file path from the logic.
+    static QUrl FromLogicText(const std::string& text);
+    // True for a history entry that Back and Forward step over.
+    bool IsSkippedEntry(const QUrl& url, const QUrl& originalUrl) const;
+    // Moves `step` (-1 or +1) through the history, stepping over skipped entries.
+    void StepHistory(int step);
+    // Closes every page window of this view's document.
+    void CloseDocument();
+
+    Services services_;
+    CPlxPage* page_ = nullptr;
+    QPointer<CplxDoc> document_;
+    // URLs opened with kNavigateNoHistory, and failed URLs that the logic replaced; Back and
+    // Forward step over their entries. A failed URL that loads later is taken out again.
+    QSet<QUrl> noHistoryUrls_;
+    QSet<QUrl> replacedUrls_;
+    std::unique_ptr<QPrinter> printer_;
+    bool printing_ = false;
+    // Set while a web engine callback runs; navigations asked for then are deferred.
+    int inBrowserCallback_ = 0;
+    // Last member: constructed after everything it may reach, destroyed first (which
+    // uncounts the view).
+    std::unique_ptr<CPlxViewController> controller_;
+};
