@@ -18,6 +18,9 @@ public:
     QColor borderColor() const { return border_; }
     void setBorderColor(const QColor& colour);
 
+    // Wide enough for a pane title and a few words of its control.
+    QSize sizeHint() const override { return QSize(180, 240); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

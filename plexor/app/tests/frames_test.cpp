@@ -97,7 +97,15 @@ protected:
         frame_ = std::make_unique<CMainFrame>(*browser_, *log_);
         frame_->setCommandRouting({
             [this](QWidget* view, PlxCommand command) {
-                viewCommands_.push_back({view, id(command)});
+                // A page view runs the navigation, text-size, print and edit commands.
+                const int number = id(command);
+                const bool viewCommand = number == id(C::NavigatePending) ||
+                                         number == id(C::Print) ||
+                                         (number >= id(C::Stop) && number <= id(C::TextSmallest)) ||
+                                         (number >= id(C::EditCopy) && number <= id(C::EditUndo));
+                if (!viewCommand)
+                    return false;
+                viewCommands_.push_back({view, number});
                 return viewTakes_;
             },
             [this](PlxCommand command) {
@@ -184,7 +192,6 @@ TEST_F(FramesTest, MenusFollowThePageWindows) {
 
 TEST_F(FramesTest, DocumentGoesWithItsLastFrame) {
     CMainFrame& frame = makeFrame();
-    viewTakes_ = false;
     auto* doc = new CplxDoc;
     QPointer<CplxDoc> watch(doc);
     CChildFrame* one = frame.addChildFrame(new QWidget, doc);
@@ -544,9 +551,18 @@ TEST_F(FramesTest, Screenshot) {
     auto* doc = new CplxDoc;
     doc->setTitle("index.html");
     frame.addChildFrame(page, doc);
+    frame.findChild<QDockWidget*>("Options")->show();
+    QTest::mouseMove(&frame, QPoint(400, 300));
     QTest::qWait(50);
-    const QString path = QString(TOLVENIX_BINARY_DIR) + "/plexor/app/frames_mainframe.png";
-    EXPECT_TRUE(frame.grab().save(path));
+    const QString folder = QString(TOLVENIX_BINARY_DIR) + "/plexor/app/";
+    EXPECT_TRUE(frame.grab().save(folder + "frames_mainframe.png"));
+    // One picture per theme, to look at side by side.
+    for (PlxCommand theme : {C::ThemeFlat2, C::ThemeFlat1, C::ThemeNative, C::ThemeTan}) {
+        frame.commandAction(theme)->trigger();
+        QTest::qWait(20);
+        EXPECT_TRUE(
+            frame.grab().save(folder + QStringLiteral("frames_theme_%1.png").arg(id(theme))));
+    }
 }
 
 }  // namespace
