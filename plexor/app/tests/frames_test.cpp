@@ -178,6 +178,19 @@ TEST_F(FramesTest, MenusFollowThePageWindows) {
     EXPECT_EQ(frame.activeChildFrame(), second);
     EXPECT_EQ(frame.activeView(), second->view());
 
+    // The Window menu lists the page windows and marks the active one.
+    auto* windowMenu = frame.findChild<QMenu*>("IDR_129_Window");
+    ASSERT_NE(windowMenu, nullptr);
+    emit windowMenu->aboutToShow();
+    QStringList entries;
+    for (QAction* action : windowMenu->actions())
+        if (!action->isSeparator())
+            entries.append(action->text() + (action->isChecked() ? " *" : ""));
+    EXPECT_EQ(entries, QStringList({"&New Window", "&Cascade", "&Tile", "&Arrange Icons",
+                                    "&1 a.htm", "&2 b.htm *"}));
+    frame.findChild<QAction*>("ID_65280")->trigger();
+    EXPECT_EQ(frame.activeChildFrame(), first);
+
     second->close();
     settle();
     EXPECT_EQ(frame.childFrames().size(), 1);
