@@ -2,6 +2,8 @@
 // usability test, and where configuration files are found.
 #include "scriva/tolvenixapp.h"
 
+#include <unistd.h>
+
 #include "scriva/scrivapaths.h"
 #include "scrivatestsupport.h"
 
