@@ -246,6 +246,27 @@ TEST_F(DIndexLibraryTest, LongTextLineIsCutAndEndsTheReading) {
     EXPECT_EQ(namesAndPaths(library_), (Pairs{{fits, "/f"}, {"After", "/after"}}));
 }
 
+TEST(DIndexLibrarySampleTest, SampleLibrariesRead) {
+    const std::string samples = std::string(TOLVENIX_SOURCE_DIR) + "/samples/halvane/";
+    DIndexLibrary web(conversions());
+    ASSERT_EQ(web.read(samples + "TolvenixWeb.ilb"), 0);
+    EXPECT_EQ(web.name(), "Tolvenix web indexes");
+    EXPECT_EQ(
+        namesAndPaths(web),
+        (Pairs{{"Product manuals",
+                "http://search.example.com/cgi-bin/tvxsearch?index=C:\\Indexes\\Manuals"},
+               {"Support notes (fran\xC3\xA7"
+                "ais)",
+                "https://search.example.com/cgi-bin/tvxsearch?index=C:\\Indexes\\Support FR"}}));
+    EXPECT_EQ(web.item(1)->searchForm, u"support");
+
+    DIndexLibrary local(conversions());
+    ASSERT_EQ(local.read(samples + "TolvenixLocal.ilb"), 0);
+    EXPECT_EQ(local.name(), "Local indexes");
+    EXPECT_EQ(namesAndPaths(local), (Pairs{{"Manuals", samples + "Indexes/Manuals"},
+                                           {"Support notes", samples + "Indexes/Support notes"}}));
+}
+
 TEST(DIndexLibraryPathTest, FolderOf) {
     EXPECT_EQ(DIndexLibrary::folderOf("/data/Web/TolvenixWeb.ilb"), "/data/Web");
     EXPECT_EQ(DIndexLibrary::folderOf("C:\\Web\\TolvenixWeb.ilb"), "C:\\Web");
