@@ -60,8 +60,8 @@ LocalBrowserEnvironment CplxApp::SystemEnvironment() {
 bool CplxApp::InitInstance(int argc, const char* const* argv) {
     // 2. COM, OLE and the common controls have no counterpart: the Qt application that
     //    exists by now is the framework's initialisation.
-    // 3. The web browser control: the web engine profile.
-    CreateWebEngineProfile();
+    // 3. The web browser control: the web engine starts with the first page window's
+    //    profile (OpenDocumentWindow), so that the register switches do without it.
 
     // 4. Diagnostics. No main window exists yet, so no message box is shown.
     if (HasDiagnosticsSwitch(argc, argv))
@@ -138,8 +138,10 @@ bool CplxApp::OnFileNew() {
 }
 
 CPlxView* CplxApp::OpenDocumentWindow(bool initialUpdate, CplxDoc* document) {
-    if (!mainFrame_ || !profile_)
+    if (!mainFrame_)
         return nullptr;
+    if (!profile_)
+        CreateWebEngineProfile();
     CPlxView::Services services;
     services.browser = &browser_;
     services.counter = &counter_;

@@ -4,10 +4,11 @@
 //   1. Construction, before the Qt application exists: CLocalBrowser reads "plexor.ini",
 //      determines the installed versions and starts the local server, so the server runs
 //      before any window does.
-//   2. InitInstance, once the Qt application exists: the web engine profile that sends
-//      http://localhost to the server, the /L switch, the main frame, the command line, the
-//      register and unregister switches, the "new" command (a page window on "about:blank",
-//      then the Home command posted to the main frame), the saved placement.
+//   2. InitInstance, once the Qt application exists: the /L switch, the main frame, the
+//      command line, the register and unregister switches, the "new" command (a page window
+//      on "about:blank", then the Home command posted to the main frame), the saved
+//      placement. The first page window makes the web engine profile that sends
+//      http://localhost to the server with its secret.
 // The program ends when its last page view is destroyed (CPlxViewCounter posts the quit);
 // ExitInstance stops the server and destroys the windows and the web engine profile before
 // the Qt application goes.
@@ -77,7 +78,8 @@ public:
     const CPlxViewCounter& ViewCounter() const { return counter_; }
 
 private:
-    // Step 3: the web engine profile with the local server's redirect and secret.
+    // The web engine profile with the local server's redirect and secret; made for the first
+    // page window.
     void CreateWebEngineProfile();
     // Step 7: the main frame and its command routing.
     void CreateMainFrame();

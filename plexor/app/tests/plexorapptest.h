@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QList>
 #include <QPointer>
+#include <QString>
 #include <QTest>
 #include <QUrl>
 #include <QVariant>
@@ -24,6 +25,14 @@
 #include "plexor/app/cmainframe.h"
 #include "plexor/app/cplxapp.h"
 #include "plexor/app/cplxview.h"
+
+// Qt texts in gtest messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QUrl& url, std::ostream* out) {
+    *out << url.toString().toStdString();
+}
 
 namespace plexorapptest {
 

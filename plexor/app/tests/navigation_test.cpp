@@ -1,0 +1,185 @@
+// Navigation in a real page view: command links, the collection's error page for failed
+// pages (HTTP and network failures), Back over an error page, new windows, the last window
+// ending the program, and the view's commands.
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QRect>
+#include <QTcpServer>
+
+#include "plexor/app/cchildframe.h"
+#include "plexor/app/cplxdoc.h"
+#include "plexor/app/tests/plexorapptest.h"
+#include "plexor/cplxprofile.h"
+
+namespace {
+
+using namespace plexorapptest;
+
+constexpr const char* kErrorTemplate =
+    "<html><head><base href=\"%%BASEHREF%%\"><link rel=\"stylesheet\" href=\"style.css\">"
+    "</head><body><p id=\"code\">%%CODE%%</p><p id=\"url\">%%URL%%</p></body></html>";
+
+class NavigationTest : public CollectionTest {
+protected:
+    // Clicks the element with `id` in the page the way a user would, with the mouse.
+    void Click(CPlxView* view, const QString& id) {
+        const QVariantList box =
+            RunScript(view, QString("(() => { const r = document.getElementById('%1')"
+                                    ".getBoundingClientRect();"
+                                    " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+                                .arg(id))
+                .toList();
+        ASSERT_EQ(box.size(), 2) << id.toStdString();
+        const QPoint point(box[0].toInt(), box[1].toInt());
+        QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
+    }
+
+    QString Text(CPlxView* view, const QString& id) {
+        return RunScript(view, QString("document.getElementById('%1').textContent").arg(id))
+            .toString();
+    }
+
+    QUrl ErrorPageUrl() const {
+        return QUrl::fromLocalFile(
+            QString::fromStdString((TempFolder() / "Tolvenix_ErrorPage.html").string()));
+    }
+};
+
+// A command link writes its profile value and ends on the start page; here it leaves the
+// page asking for a newer browser, which was shown first.
+TEST_F(NavigationTest, CommandLinkRunsAndEndsOnTheStartPage) {
+    WritePage("plexor.ini", "[Options]\nMinimumIEVersion=9999\nGetNewIEPage=newie.html\n");
+    WritePage("newie.html",
+              "<html><body><a id=\"go\" href=\"CMD://NoNewIEMessage\">go on</a></body></html>");
+    WritePage("index.html", "<html><body>Home</body></html>");
+    StartApp();
+    ASSERT_TRUE(WaitForPage("http://localhost/newie.html"));
+    EXPECT_EQ(CPlxProfile().GetInt("Options", "NoNewIEMessage", 0), 0);
+
+    Click(ActiveView(), "go");
+    ASSERT_TRUE(WaitForPage("http://localhost/index.html"));
+    EXPECT_EQ(CPlxProfile().GetInt("Options", "NoNewIEMessage", 0), 1);
+    EXPECT_TRUE(openedInShell_.empty());
+}
+
+// A missing page shows the collection's error page, filled in and styled through its base
+// address; Back then returns to the page before the failure, not to the failed one.
+TEST_F(NavigationTest, MissingPageShowsTheCollectionsErrorPage) {
+    WritePage("plexor.ini", "[Options]\nErrorPage=errors/error.html\n");
+    WritePage("errors/error.html", kErrorTemplate);
+    WritePage("errors/style.css", "body { color: rgb(4, 5, 6); }");
+    WritePage("index.html",
+              "<html><body><a id=\"missing\" href=\"missing.html\">gone</a>"
+              "</body></html>");
+    StartApp();
+    ASSERT_TRUE(WaitForPage("http://localhost/index.html"));
+    CPlxView* view = ActiveView();
+
+    Click(view, "missing");
+    ASSERT_TRUE(WaitForPage(ErrorPageUrl().toString()));
+    ASSERT_EQ(failed_.size(), 1);
+    EXPECT_EQ(failed_[0], QUrl("http://localhost/missing.html"));
+    EXPECT_EQ(statusCodes_[0], 404u);
+    EXPECT_EQ(Text(view, "code"), "404 \"Not Found\"");
+    EXPECT_EQ(Text(view, "url"), "http://localhost/missing.html");
+    EXPECT_EQ(RunScript(view, "getComputedStyle(document.body).color").toString(), "rgb(4, 5, 6)");
+
+    const qsizetype before = completed_.size();
+    view->OnCommand(PlxCommand::Back);
+    ASSERT_TRUE(WaitForPage("http://localhost/index.html", before));
+    EXPECT_EQ(view->LocalUrl(), QUrl("http://localhost/index.html"));
+}
+
+// Failures below HTTP reach the error page as the browser status codes of their kind.
+TEST_F(NavigationTest, NetworkFailuresGiveBrowserStatusCodes) {
+    struct Case {
+        std::string url;
+        quint32 status;
+        const char* codeText;
+    };
+    // A port that was free a moment ago refuses connections.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const std::string refused = "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/";
+    server.close();
+    const Case cases[] = {
+        {refused, 0x800C0004u, "800c0004 \"Cannot connect to server\""},
+        {"http://no-such-host.invalid/", 0x800C0005u, "800c0005 \"Resource not found\""},
+    };
+    WritePage("plexor.ini", "[Options]\nErrorPage=error.html\n");
+    WritePage("error.html", kErrorTemplate);
+    WritePage("index.html", "<html><body>Home</body></html>");
+    StartApp();
+    ASSERT_TRUE(WaitForPage("http://localhost/index.html"));
+    CPlxView* view = ActiveView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const qsizetype before = completed_.size();
+        failed_.clear();
+        statusCodes_.clear();
+        view->Navigate(c.url, 0, "");
+        ASSERT_TRUE(WaitForPage(ErrorPageUrl().toString(), before));
+        ASSERT_EQ(statusCodes_.size(), 1);
+        EXPECT_EQ(statusCodes_[0], c.status);
+        EXPECT_EQ(Text(view, "code"), c.codeText);
+        EXPECT_EQ(Text(view, "url"), QString::fromStdString(c.url));
+    }
+}
+
+// A link that asks for a new window opens a further page window; the program ends when the
+// last page window closes, not before.
+TEST_F(NavigationTest, NewWindowAndTheLastWindowClosing) {
+    WritePage("index.html",
+              "<html><body><a id=\"new\" href=\"second.html\" target=\"_blank\">"
+              "more</a></body></html>");
+    WritePage("second.html", "<html><head><title>Second</title></head><body>2</body></html>");
+    StartApp();
+    ASSERT_TRUE(WaitForPage("http://localhost/index.html"));
+    Click(ActiveView(), "new");
+    ASSERT_TRUE(WaitForPage("http://localhost/second.html"));
+    ASSERT_EQ(views_.size(), 2u);
+    CMainFrame* frame = app_->MainFrame();
+    ASSERT_EQ(frame->childFrames().size(), 2);
+    EXPECT_EQ(app_->ViewCounter().Count(), 2);
+
+    for (int open = 2; open > 0; --open) {
+        frame->childFrames().first()->close();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return app_->ViewCounter().Count() == open - 1; }, kTimeoutMs));
+        EXPECT_EQ(quitRequests_, open == 1 ? 1 : 0);
+    }
+}
+
+// Search, Help and the text sizes, as the menus and keys run them.
+TEST_F(NavigationTest, ViewCommands) {
+    WritePage("plexor.ini", "[Options]\nSearchPage=find.html\nHelpPage=/help/keys.html\n");
+    WritePage("index.html", "<html><body>Home</body></html>");
+    WritePage("find.html", "<html><body>Find</body></html>");
+    WritePage("help/keys.html", "<html><body>Keys</body></html>");
+    StartApp();
+    ASSERT_TRUE(WaitForPage("http://localhost/index.html"));
+    CMainFrame* frame = app_->MainFrame();
+    CPlxView* view = ActiveView();
+
+    frame->runCommand(PlxCommand::Search);
+    EXPECT_TRUE(WaitForPage("http://localhost/find.html"));
+    frame->runCommand(PlxCommand::Help);
+    EXPECT_TRUE(WaitForPage("http://localhost/help/keys.html"));
+
+    const std::pair<PlxCommand, double> sizes[] = {
+        {PlxCommand::TextLargest, 1.5},   {PlxCommand::TextLarger, 1.2},
+        {PlxCommand::TextMedium, 1.0},    {PlxCommand::TextSmaller, 0.9},
+        {PlxCommand::TextSmallest, 0.75},
+    };
+    for (const auto& [command, factor] : sizes) {
+        frame->runCommand(command);
+        EXPECT_DOUBLE_EQ(view->zoomFactor(), factor) << static_cast<int>(command);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return plexorapptest::RunWindowTests(argc, argv);
+}
