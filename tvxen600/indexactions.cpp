@@ -94,13 +94,29 @@ bool readFile(const std::string& path, std::string& out, std::string& why) {
         why = fs::exists(path, ec) ? "permission denied or not readable" : "file not found";
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    // Read straight into the string, sized from the file's length when it has one.
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    out.clear();
+    if (length > 0) {
+        out.resize(static_cast<size_t>(length));
+        in.read(out.data(), length);
+        out.resize(static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) {
         why = "read error";
         return false;
     }
-    out = buffer.str();
+    // Whatever a file whose length is unknown (or grew meanwhile) still holds.
+    in.clear();
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    out += rest.str();
+    if (in.bad()) {
+        why = "read error";
+        return false;
+    }
     return true;
 }
 

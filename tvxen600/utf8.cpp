@@ -1,5 +1,7 @@
 #include "tvxen600/utf8.h"
 
+#include <cstring>
+
 namespace tvxengine::detail {
 
 char32_t decodeUtf8(std::string_view text, size_t& pos) {
@@ -69,6 +71,22 @@ void appendUtf8(std::string& out, char32_t cp) {
 bool isValidUtf8(std::string_view text) {
     size_t pos = 0;
     while (pos < text.size()) {
+        // ASCII runs eight bytes at a time.
+        while (pos + 8 <= text.size()) {
+            uint64_t block;
+            std::memcpy(&block, text.data() + pos, sizeof block);
+            if ((block & 0x8080808080808080ULL) != 0) {
+                break;
+            }
+            pos += 8;
+        }
+        if (pos >= text.size()) {
+            break;
+        }
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         const size_t before = pos;
         if (decodeUtf8(text, pos) == 0xFFFD && pos == before + 1 &&
             static_cast<unsigned char>(text[before]) >= 0x80) {

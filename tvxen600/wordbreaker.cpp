@@ -30,7 +30,11 @@ bool isAllDigits(const std::string& word) {
 
 }  // namespace
 
-WordBreaker::WordBreaker(BreakerSettings settings) : settings_(std::move(settings)) {}
+WordBreaker::WordBreaker(BreakerSettings settings) : settings_(std::move(settings)) {
+    for (char32_t cp = 0; cp < 0x80; ++cp) {
+        asciiWordChar_[cp] = IsWordChar(cp);
+    }
+}
 
 bool WordBreaker::IsWordChar(char32_t cp) const {
     if (cp < 0x80) {
@@ -45,8 +49,11 @@ bool WordBreaker::IsWordChar(char32_t cp) const {
     return !isPunctuationOrSymbol(cp);
 }
 
-std::string WordBreaker::Cut(const std::string& folded) const {
+void WordBreaker::Cut(std::string& folded) const {
     const size_t maxChars = settings_.maxWordLength > 0 ? settings_.maxWordLength : 32;
+    if (folded.size() <= maxChars && folded.size() <= kMaxTermBytes) {
+        return;  // no more characters than bytes
+    }
     size_t pos = 0;
     size_t chars = 0;
     while (pos < folded.size() && chars < maxChars) {
@@ -58,11 +65,12 @@ std::string WordBreaker::Cut(const std::string& folded) const {
         pos = next;
         ++chars;
     }
-    return folded.substr(0, pos);
+    folded.resize(pos);
 }
 
 std::vector<Token> WordBreaker::Break(std::string_view text, uint32_t firstPosition) const {
     std::vector<Token> tokens;
+    tokens.reserve(text.size() / 8);
     uint32_t position = firstPosition;
     size_t pos = 0;
     // One compound: the parts joined by single hyphens, with their byte ranges.
@@ -72,12 +80,13 @@ std::vector<Token> WordBreaker::Break(std::string_view text, uint32_t firstPosit
         size_t end;
     };
     std::vector<Part> parts;
-    const auto emit = [&](const std::string& folded, size_t offset, size_t end, bool advance) {
-        const std::string term = Cut(folded);
-        if (term.empty() || IsNoiseWord(term) || (!settings_.indexNumbers && isAllDigits(term))) {
+    const auto emit = [&](std::string term, size_t offset, size_t end, bool advance) {
+        Cut(term);
+        if (term.empty() || (!settings_.noiseWords.empty() && IsNoiseWord(term)) ||
+            (!settings_.indexNumbers && isAllDigits(term))) {
             return false;
         }
-        tokens.push_back(Token{term, position, static_cast<uint32_t>(offset),
+        tokens.push_back(Token{std::move(term), position, static_cast<uint32_t>(offset),
                                static_cast<uint32_t>(end - offset)});
         if (advance) {
             ++position;
@@ -91,7 +100,7 @@ std::vector<Token> WordBreaker::Break(std::string_view text, uint32_t firstPosit
         const size_t first = parts.front().offset;
         const size_t last = parts.back().end;
         if (parts.size() == 1) {
-            emit(parts[0].folded, first, last, true);
+            emit(std::move(parts[0].folded), first, last, true);
         } else {
             std::string joined;
             std::string hyphenated;
@@ -101,17 +110,17 @@ std::vector<Token> WordBreaker::Break(std::string_view text, uint32_t firstPosit
             }
             switch (settings_.hyphens) {
                 case kHyphensIgnore:
-                    emit(joined, first, last, true);
+                    emit(std::move(joined), first, last, true);
                     break;
                 case kHyphensSearchable:
-                    emit(hyphenated, first, last, true);
+                    emit(std::move(hyphenated), first, last, true);
                     break;
                 case kHyphensAllThree: {
                     const uint32_t start = position;
-                    emit(hyphenated, first, last, false);
-                    emit(joined, first, last, false);
-                    for (const Part& part : parts) {
-                        emit(part.folded, part.offset, part.end, true);
+                    emit(std::move(hyphenated), first, last, false);
+                    emit(std::move(joined), first, last, false);
+                    for (Part& part : parts) {
+                        emit(std::move(part.folded), part.offset, part.end, true);
                     }
                     if (position == start) {
                         ++position;  // every part was skipped: the compound keeps its place
@@ -119,14 +128,25 @@ std::vector<Token> WordBreaker::Break(std::string_view text, uint32_t firstPosit
                     break;
                 }
                 default:
-                    for (const Part& part : parts) {
-                        emit(part.folded, part.offset, part.end, true);
+                    for (Part& part : parts) {
+                        emit(std::move(part.folded), part.offset, part.end, true);
                     }
             }
         }
         parts.clear();
     };
     while (pos < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80 && asciiWordChar_[byte]) {
+            // The common case: an ASCII letter or digit.
+            if (parts.empty() || parts.back().end != pos) {
+                flush();
+                parts.push_back(Part{std::string(), pos, pos});
+            }
+            parts.back().folded += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+            parts.back().end = ++pos;
+            continue;
+        }
         size_t next = pos;
         const char32_t cp = decodeUtf8(text, next);
         if (!IsWordChar(cp)) {

@@ -47,7 +47,9 @@ public:
 
 private:
     BreakerSettings settings_;
-    std::string Cut(const std::string& folded) const;
+    bool asciiWordChar_[0x80];  // IsWordChar of each ASCII character
+    // Cuts a folded word to the maximum word length (and what a term may hold).
+    void Cut(std::string& folded) const;
 };
 
 }  // namespace tvxengine::detail

@@ -47,6 +47,26 @@ TEST(WordBreakerTest, HyphensNumbersNoiseAndLength) {
     EXPECT_EQ(words(noisy, "The house of cards"), "house@1 cards@2");
 }
 
+TEST(WordBreakerTest, AlphabetLettersAndTheTermLimit) {
+    BreakerSettings alphabet;
+    alphabet.extraLetters = U"_@ß";
+    EXPECT_EQ(words(alphabet, "snake_case a@b.c $x_"), "snake_case@1 a@b@2 c@3 x_@4");
+    EXPECT_EQ(words(BreakerSettings(), "snake_case a@b"), "snake@1 case@2 a@3 b@4");
+    BreakerSettings longWords;
+    longWords.maxWordLength = 300;
+    const std::string ascii(250, 'A');
+    EXPECT_EQ(words(longWords, ascii + " x"), std::string(200, 'a') + "@1 x@2");
+    std::string accented;
+    for (int i = 0; i < 120; ++i) {
+        accented += "\xC3\x89";  // É, two bytes, folded to é
+    }
+    std::string cut;
+    for (int i = 0; i < 100; ++i) {
+        cut += "\xC3\xA9";
+    }
+    EXPECT_EQ(words(longWords, accented), cut + "@1");
+}
+
 TEST(WordBreakerTest, OffsetsPointAtTheWordInTheText) {
     const std::string text = "  Grüße, world";
     const auto tokens = WordBreaker(BreakerSettings()).Break(text);
