@@ -94,8 +94,9 @@ TEST_F(ProgramTest, CrashWritesTheReportAndShowsTheMessage) {
 }
 
 // /Register writes the application-identifier entry, /Unregister removes it; neither opens
-// a window. Switch names are case-blind and take "-" as well as "/".
-TEST_F(ProgramTest, RegisterSwitchesWriteAndRemoveTheAppIdEntry) {
+// a window, and neither do /Embedding and /Automation. Switch names are case-blind and take
+// "-" as well as "/".
+TEST_F(ProgramTest, FrameworkSwitchesEndWithoutAWindow) {
     const std::string identifierKey = std::string("AppID\\") + cplxappid::kAppId;
     const auto entry = [&](const std::string& key, const std::string& name) {
         platform::RegistryKey registryKey;
@@ -115,6 +116,10 @@ TEST_F(ProgramTest, RegisterSwitchesWriteAndRemoveTheAppIdEntry) {
     EXPECT_EQ(Run({"-unregister"}).exitCode(), 0);
     EXPECT_EQ(entry(identifierKey, ""), "(none)");
     EXPECT_EQ(entry("AppID\\plexor.EXE", "AppID"), "(none)");
+
+    // Nothing can be embedded or automated: such a start ends at once.
+    EXPECT_EQ(Run({"/Embedding"}).exitCode(), 0);
+    EXPECT_EQ(Run({"/Automation"}).exitCode(), 0);
 
     // A classes hive that cannot be written is reported, not passed over.
     fs::remove_all(RegistryFolder());

@@ -55,14 +55,14 @@ TEST_F(StartPageTest, StartPageWithAndWithoutSettingsFile) {
     }
 }
 
-TEST_F(StartPageTest, CgiProgramAnswersThroughTheLocalServer) {
+TEST_F(StartPageTest, CgiProgramAndDiagnosticsSwitch) {
     WritePage("index.html", "<html><body>Home</body></html>");
     WriteProgram("echo",
                  "#!/bin/sh\n"
                  "printf 'Content-Type: text/html\\r\\n\\r\\n'\n"
                  "printf '<html><body><p id=\"q\">%s</p><p id=\"base\">%s</p></body></html>' "
                  "\"$QUERY_STRING\" \"$VIRTUAL_BASE\"\n");
-    StartApp();
+    StartApp({"/L"});
     ASSERT_TRUE(WaitForPage("http://localhost/index.html"));
     CPlxView* view = ActiveView();
     view->Navigate("http://localhost/cgi-bin/echo?word=lens", 0, "");
@@ -70,6 +70,15 @@ TEST_F(StartPageTest, CgiProgramAnswersThroughTheLocalServer) {
     EXPECT_EQ(RunScript(view, "document.getElementById('q').textContent").toString(), "word=lens");
     EXPECT_EQ(RunScript(view, "document.getElementById('base').textContent").toString(),
               QString::fromStdString(DataFolder().string()));
+
+    // /L switched the diagnostic log on at start-up, without a message box, and the server's
+    // requests and the view's events went into it.
+    const std::string log = ReadText(TempFolder() / "Tolvenix_plexor.log");
+    EXPECT_NE(log.find("PLEXOR 7.42 Build 7467 Jul 21 2007"), std::string::npos);
+    EXPECT_NE(log.find("--- /ROOT/CGI-BIN FOLDER --- "), std::string::npos);
+    EXPECT_NE(log.find("OnNavigateComplete2 http://localhost/index.html"), std::string::npos);
+    EXPECT_NE(log.find("GET /cgi-bin/echo"), std::string::npos);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // A page of the collection cannot be fetched by an outside page: its request for the server
