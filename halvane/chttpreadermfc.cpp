@@ -52,8 +52,6 @@ struct MultiDeleter {
 struct UrlDeleter {
     void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
 };
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
-using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
 // "scheme://authority/" of a URL that IsHttpUrl accepted.
@@ -91,6 +89,12 @@ uint32_t elapsedSince(uint32_t start, uint32_t now) {
 
 }  // namespace
 
+// libcurl's handles, kept from one transfer to the next (their connections are not).
+struct CHttpReaderMFC::Handles {
+    std::unique_ptr<CURLM, MultiDeleter> multi;
+    std::unique_ptr<CURL, EasyDeleter> easy;
+};
+
 // The state of one transfer, shared with libcurl's callbacks.
 struct CHttpReaderMFC::Transfer {
     CHttpReaderMFC* reader = nullptr;
@@ -125,33 +129,47 @@ int CHttpReaderMFC::ReadPage(const std::string& url) {
     try {
         return Perform(url);
     } catch (...) {
+        // The handles may be in the middle of a transfer; the next one starts with new ones.
+        handles_.reset();
         SetError(kUnknownError, "Unknown Exception");
         return -1;
     }
 }
 
 int CHttpReaderMFC::Perform(const std::string& url) {
+    if (handles_ == nullptr) {
+        handles_ = std::make_unique<Handles>();
+        handles_->multi.reset(curl_multi_init());
+        handles_->easy.reset(curl_easy_init());
+    }
     UrlHandle parsedUrl(curl_url());
-    MultiHandle multi(curl_multi_init());
-    EasyHandle easy(curl_easy_init());
-    if (parsedUrl == nullptr || multi == nullptr || easy == nullptr ||
-        curl_url_set(parsedUrl.get(), CURLUPART_URL, serverPart(url).c_str(), 0) != CURLUE_OK)
+    if (parsedUrl == nullptr || handles_->multi == nullptr || handles_->easy == nullptr) {
+        handles_.reset();
+        return SetError(kConnectError, "Unable to open server");
+    }
+    if (curl_url_set(parsedUrl.get(), CURLUPART_URL, serverPart(url).c_str(), 0) != CURLUE_OK)
         return SetError(kConnectError, "Unable to open server");
     if (curl_url_set(parsedUrl.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
         return SetError(kConnectError, "Unable to open file");
 
+    CURLM* multi = handles_->multi.get();
+    CURL* handle = handles_->easy.get();
+    // Nothing of the last transfer stays but the handle itself: options start from their
+    // defaults, and the connection is a new one that is closed when the transfer ends.
+    curl_easy_reset(handle);
     Transfer transfer;
     transfer.reader = this;
-    transfer.easy = easy.get();
+    transfer.easy = handle;
     transfer.url = url;
-    CURL* handle = easy.get();
     curl_easy_setopt(handle, CURLOPT_CURLU, parsedUrl.get());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(handle, CURLOPT_USERAGENT, options_.userAgent.c_str());
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     if (options_.connectTimeout != 0)
@@ -180,14 +198,14 @@ int CHttpReaderMFC::Perform(const std::string& url) {
     curl_easy_setopt(handle, CURLOPT_PREREQDATA, &transfer);
 
     // The multi interface lets the receive and send time-outs be kept to the millisecond.
-    if (curl_multi_add_handle(multi.get(), handle) != CURLM_OK)
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK)
         return SetError(kConnectError, "Unable to open file");
     CURLcode result = CURLE_OK;
     bool timedOut = false;
     bool multiFailed = false;
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
             multiFailed = true;
             break;
         }
@@ -207,10 +225,10 @@ int CHttpReaderMFC::Perform(const std::string& url) {
             }
             waitMs = static_cast<int>(std::min<uint32_t>(limit - waited, 1000));
         }
-        curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
+        curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
     }
     int pending = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &pending)) {
+    while (CURLMsg* message = curl_multi_info_read(multi, &pending)) {
         if (message->msg == CURLMSG_DONE)
             result = message->data.result;
     }
@@ -218,7 +236,9 @@ int CHttpReaderMFC::Perform(const std::string& url) {
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &responseCode);
     if (responseCode > 0)
         status_ = static_cast<int32_t>(responseCode);
-    curl_multi_remove_handle(multi.get(), handle);
+    curl_multi_remove_handle(multi, handle);
+    // The options point into this call's URL and texts.
+    curl_easy_reset(handle);
 
     if (transfer.unexpectedException || result == CURLE_OUT_OF_MEMORY || multiFailed)
         SetError(kUnknownError, "Unknown Exception");

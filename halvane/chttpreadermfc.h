@@ -1,12 +1,13 @@
 // CHttpReaderMFC: the page reader's one implementation, on libcurl (the name stays that of
 // the reader built on the system's Internet classes, whose role it takes).
 //
-// Every ReadPage makes its own handles and connection and closes them again; no connection is
-// kept between transfers. libcurl never follows a redirect itself and fetches only "http" and
-// "https" URLs. The scheme decides TLS ("https", default port 443); TLS certificates and host
-// names are always verified against the system's certificate authorities, plus those of the
-// PEM file named by the environment variable TOLVENIX_HTTP_CA_FILE when it is set (tests use
-// it for their own authority). Credentials are offered only when the server asks for them.
+// Every ReadPage makes a new connection and closes it when the transfer ends; no connection and
+// no name lookup is kept between transfers (libcurl's handles are, reset to their defaults).
+// libcurl never follows a redirect itself and fetches only "http" and "https" URLs. The scheme
+// decides TLS ("https", default port 443); TLS certificates and host names are always verified
+// against the system's certificate authorities, plus those of the PEM file named by the environment
+// variable TOLVENIX_HTTP_CA_FILE when it is set (tests use it for their own authority). Credentials
+// are offered only when the server asks for them.
 //
 // Only a body whose length the reply announces is read, and never more than announced; a
 // reply without Content-Length gives an empty body. A connection the server closes early
@@ -36,6 +37,7 @@ public:
     const char* ReaderName() const override { return "CHttpReaderMFC"; }
 
 private:
+    struct Handles;
     struct Transfer;
 
     // ReadPage's work; may throw, which ReadPage turns into error -1.
@@ -48,4 +50,6 @@ private:
     static size_t WriteCallback(char* data, size_t size, size_t count, void* transfer);
     static int PrereqCallback(void* transfer, char* primaryIp, char* localIp, int primaryPort,
                               int localPort);
+
+    std::unique_ptr<Handles> handles_;
 };
