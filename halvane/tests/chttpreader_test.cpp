@@ -4,13 +4,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/ddebuglog.h"
 #include "halvane/tests/localhttpserver.h"
+#include "text/tests/testfolder.h"
 
 namespace {
 
@@ -434,6 +438,29 @@ TEST_F(CHttpReaderTest, CredentialsStayWithTheirServer) {
     EXPECT_EQ(reader_.RequestedUrl(), other_->url("/auth"));
     std::lock_guard<std::mutex> lock(otherMutex_);
     EXPECT_EQ(otherAuthorizations_, std::vector<std::string>{""});
+}
+
+TEST_F(CHttpReaderTest, WritesItsStepsToTheDiagnosticLog) {
+    TestFolder folder;
+    {
+        DDebugLog log("reader.log", folder.path("").c_str(), DDebugLog::kEnableAtOnce, nullptr,
+                      nullptr, DDebugLog::kHalvane);
+        reader_.GetPage(url("/redirect/1"));
+        reader_.GetPage(url("/bare-status/404"));
+    }
+    std::ifstream file(folder.path("reader.log"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "<CHttpReader::GetPage " + url("/redirect/1") + ">\r\n" +
+                        "\tRedirect to:  " + url("/redirect/0") + "\r\n" +
+                        "\tPage size:  10 (0xa)\r\n"
+                        "\tPage type:  text/plain\r\n"
+                        "</CHttpReader::GetPage " +
+                        url("/redirect/1") + ">\r\n" + "<CHttpReader::GetPage " +
+                        url("/bare-status/404") + ">\r\n" +
+                        "\tCHttpReader error:  404: Not found: \r\n"
+                        "</CHttpReader::GetPage " +
+                        url("/bare-status/404") + ">\r\n");
 }
 
 TEST(CHttpReaderErrorTest, SetErrorTexts) {
