@@ -125,6 +125,11 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (env("TOLVENIX_BENCH_INDEX").empty() && env("TOLVENIX_BENCH_OMEGA_DB").empty()) {
+        // bench/run starts every benchmark program without these indexes.
+        std::printf("engine_bench: no index given; bash bench/engine_bench.sh builds them\n");
+        return 0;
+    }
     for (const Request& request : kRequests) {
         for (const int listed : {10, 0}) {
             const std::string suffix = std::string(request.name) + (listed ? "/top10" : "/all");
