@@ -107,9 +107,10 @@ TEST_F(StartPageTest, OutsidePageCannotReachTheCollection) {
     EXPECT_EQ(RunScript(view, "window.plexorResult").toString(), "blocked");
 }
 
-// The main window on the sample collection, saved beside the build for a look.
+// The main window on the sample collection as the build lays it out, saved beside the build
+// for a look; its search program and its generated PDF guide open in the view.
 TEST_F(StartPageTest, ScreenshotOfTheSampleCollection) {
-    const fs::path sample = fs::path(TOLVENIX_SOURCE_DIR) / "samples" / "collection" / "data";
+    const fs::path sample = fs::path(TOLVENIX_BINARY_DIR) / "run-collection" / "data";
     ASSERT_TRUE(fs::exists(sample / "plexor.ini"));
     CplxApp& app = StartAppIn(sample);
     ASSERT_TRUE(started_);
@@ -137,6 +138,15 @@ TEST_F(StartPageTest, ScreenshotOfTheSampleCollection) {
     ASSERT_TRUE(QTest::qWaitFor(pagePainted, kTimeoutMs));
     const fs::path file = fs::path(TOLVENIX_BINARY_DIR) / "plexor-sample-collection.png";
     ASSERT_TRUE(image.save(QString::fromStdString(file.string())));
+
+    CPlxView* view = ActiveView();
+    view->Navigate("http://localhost/cgi-bin/search?q=supply+boat", 0, "");
+    ASSERT_TRUE(WaitForPage("http://localhost/cgi-bin/search?q=supply+boat"));
+    EXPECT_EQ(RunScript(view, "document.getElementById('count').textContent").toString(),
+              "2 pages for supply boat:");
+    view->Navigate("http://localhost/guide.pdf", 0, "");
+    ASSERT_TRUE(WaitForPage("http://localhost/guide.pdf"));
+    EXPECT_TRUE(failed_.isEmpty());
 }
 
 }  // namespace
