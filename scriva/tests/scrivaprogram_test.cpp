@@ -97,10 +97,15 @@ TEST_F(ScrivaProgramTest, InitRecordAndScriptBuffer) {
     EXPECT_EQ(info.size, 1092u);
     EXPECT_STREQ(info.homeDir, "/srv/home");
     EXPECT_STREQ(info.privateDir, "/srv/priv");
-    EXPECT_EQ(info.errorCallback, &BatchRunner::ErrorCallback);
-    EXPECT_EQ(info.messageCallback, &BatchRunner::MessageCallback);
-    EXPECT_EQ(info.statusCallback, &BatchRunner::StatusCallback);
-    EXPECT_NE(info.userData, nullptr);
+    // Copies, as the record is packed and its pointers may not be bound to references.
+    const tvxTextCallback errorCallback = info.errorCallback;
+    const tvxTextCallback messageCallback = info.messageCallback;
+    const tvxNumberTextCallback statusCallback = info.statusCallback;
+    const void* userData = info.userData;
+    EXPECT_EQ(errorCallback, &BatchRunner::ErrorCallback);
+    EXPECT_EQ(messageCallback, &BatchRunner::MessageCallback);
+    EXPECT_EQ(statusCallback, &BatchRunner::StatusCallback);
+    EXPECT_NE(userData, nullptr);
     EXPECT_EQ(info.reservedWord, 0u);
     EXPECT_EQ(engine_.initStatusIn, 0);
     // The bytes not named stay 0.
