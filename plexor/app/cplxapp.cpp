@@ -17,6 +17,7 @@
 #include "plexor/app/cplxappidregistration.h"
 #include "plexor/app/cplxcommandlineinfo.h"
 #include "plexor/app/cplxdoc.h"
+#include "plexor/app/cplxprinter.h"
 #include "plexor/app/cplxrequestinterceptor.h"
 #include "plexor/app/cplxview.h"
 #include "plexor/diagnosticsswitch.h"
@@ -122,6 +123,7 @@ int CplxApp::ExitInstance(int exitCode) {
     delete mainFrame_.data();
     delete profile_;
     profile_ = nullptr;
+    printer_.reset();
     interceptor_ = nullptr;
     return exitCode_ != 0 ? exitCode_ : exitCode;
 }
@@ -148,6 +150,7 @@ CPlxView* CplxApp::OpenDocumentWindow(bool initialUpdate, CplxDoc* document) {
     services.profile = profile_;
     services.addresses = interceptor_;
     services.openNewWindow = [this] { return OpenDocumentWindow(false); };
+    services.printer = printer_.get();
     if (!document)
         document = new CplxDoc(mainFrame_);
     auto* view = new CPlxView(services);
@@ -176,6 +179,9 @@ bool CplxApp::OnAppCommand(PlxCommand command) {
             OpenDocumentWindow(true, active ? active->document() : nullptr);
             return true;
         }
+        case PlxCommand::PrintSetup:
+            printer_->Setup(mainFrame_);
+            return true;
         case PlxCommand::AppExit:
             mainFrame_->close();
             return true;
@@ -199,6 +205,7 @@ void CplxApp::CreateWebEngineProfile() {
 }
 
 void CplxApp::CreateMainFrame() {
+    printer_ = std::make_unique<CPlxPrinter>();
     mainFrame_ = new CMainFrame(browser_, log_);
     CMainFrame::CommandRouting routing;
     routing.view = [](QWidget* widget, PlxCommand command) {

@@ -23,6 +23,7 @@
 #include "plexor/plxcommand.h"
 
 class CMainFrame;
+class CPlxPrinter;
 class CPlxRequestInterceptor;
 class CPlxView;
 class CplxDoc;
@@ -76,6 +77,7 @@ public:
     QWebEngineProfile* Profile() const { return profile_; }
     const CPlxRequestInterceptor* Addresses() const { return interceptor_; }
     const CPlxViewCounter& ViewCounter() const { return counter_; }
+    CPlxPrinter* Printer() const { return printer_.get(); }
 
 private:
     // The web engine profile with the local server's redirect and secret; made for the first
@@ -92,6 +94,7 @@ private:
     Options options_;
     CLocalBrowser browser_;
     CPlxViewCounter counter_;
+    std::unique_ptr<CPlxPrinter> printer_;           // made with the main frame
     QWebEngineProfile* profile_ = nullptr;           // owned; deleted after the windows
     CPlxRequestInterceptor* interceptor_ = nullptr;  // owned by profile_'s lifetime
     QPointer<CMainFrame> mainFrame_;                 // owned; deleted at ExitInstance

@@ -1,8 +1,6 @@
 #include "plexor/app/cplxview.h"
 
 #include <QCoreApplication>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 
@@ -14,6 +12,7 @@
 #include "plexor/app/cplxcommandevent.h"
 #include "plexor/app/cplxdoc.h"
 #include "plexor/app/cplxpage.h"
+#include "plexor/app/cplxprinter.h"
 #include "plexor/app/cplxrequestinterceptor.h"
 #include "plexor/clocalbrowser.h"
 
@@ -42,7 +41,6 @@ CPlxView::CPlxView(const Services& services, QWidget* parent)
     setPage(page_);
     connect(page_, &QWebEnginePage::loadingChanged, this, &CPlxView::handleLoadingChanged);
     connect(page_, &QWebEnginePage::titleChanged, this, &CPlxView::handleTitleChanged);
-    connect(this, &QWebEngineView::printFinished, this, &CPlxView::handlePrintFinished);
     controller_ =
         std::make_unique<CPlxViewController>(*this, *services_.browser, services_.counter);
 }
@@ -131,14 +129,8 @@ void CPlxView::SetZoomLevel(int level) {
 }
 
 void CPlxView::Print() {
-    if (printing_)
-        return;
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer_.get(), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    printing_ = true;
-    QWebEngineView::print(printer_.get());
+    if (services_.printer)
+        services_.printer->Print(this);
 }
 
 void CPlxView::SetDocumentTitle(const std::string& title) {
@@ -229,12 +221,6 @@ void CPlxView::ReportNavigateError(const QUrl& url, uint32_t statusCode) {
 void CPlxView::handleTitleChanged(const QString& title) {
     const QString local = services_.addresses ? services_.addresses->ToLocalText(title) : title;
     controller_->OnTitleChange(local.toLocal8Bit().toStdString());
-}
-
-void CPlxView::handlePrintFinished(bool success) {
-    printing_ = false;
-    if (!success)
-        LogLine("Printing failed");
 }
 
 // --- Helpers ---

@@ -36,10 +36,10 @@
 
 class CLocalBrowser;
 class CPlxPage;
+class CPlxPrinter;
 class CPlxRequestInterceptor;
 class CPlxViewCounter;
 class CplxDoc;
-class QPrinter;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 
@@ -55,6 +55,7 @@ public:
         // Opens a further page window (document, child frame, view) for the web engine's
         // new-window request and returns its view; null refuses the window.
         std::function<CPlxView*()> openNewWindow;
+        CPlxPrinter* printer = nullptr;  // may be null: the view does not print
     };
 
     // The text-size zoom factors of levels 0 (smallest) to 4 (largest).
@@ -102,10 +103,10 @@ protected:
 private slots:
     void handleLoadingChanged(const QWebEngineLoadingInfo& info);
     void handleTitleChanged(const QString& title);
-    void handlePrintFinished(bool success);
 
 private:
     friend class CPlxPage;
+    class CPlxPrinter;
 
     // CPlxPage's questions.
     bool HandleBeforeNavigate(const QUrl& url, QWebEnginePage::NavigationType type,
@@ -132,8 +133,6 @@ private:
     // Forward step over their entries. A failed URL that loads later is taken out again.
     QSet<QUrl> noHistoryUrls_;
     QSet<QUrl> replacedUrls_;
-    std::unique_ptr<QPrinter> printer_;
-    bool printing_ = false;
     // Set while a web engine callback runs; navigations asked for then are deferred.
     int inBrowserCallback_ = 0;
     // Last member: constructed after everything it may reach, destroyed first (which

@@ -1,13 +1,17 @@
 // Navigation in a real page view: command links, the collection's error page for failed
 // pages (HTTP and network failures), Back over an error page, new windows, the last window
 // ending the program, and the view's commands.
+#include <QDialog>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QRect>
+#include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimer>
 
 #include "plexor/app/cchildframe.h"
 #include "plexor/app/cplxdoc.h"
+#include "plexor/app/cplxprinter.h"
 #include "plexor/app/tests/plexorapptest.h"
 #include "plexor/cplxprofile.h"
 
@@ -151,7 +155,7 @@ TEST_F(NavigationTest, NewWindowAndTheLastWindowClosing) {
     }
 }
 
-// Search, Help and the text sizes, as the menus and keys run them.
+// Search, Help, the text sizes and Print, as the menus and keys run them.
 TEST_F(NavigationTest, ViewCommands) {
     WritePage("plexor.ini", "[Options]\nSearchPage=find.html\nHelpPage=/help/keys.html\n");
     WritePage("index.html", "<html><body>Home</body></html>");
@@ -176,6 +180,22 @@ TEST_F(NavigationTest, ViewCommands) {
         frame->runCommand(command);
         EXPECT_DOUBLE_EQ(view->zoomFactor(), factor) << static_cast<int>(command);
     }
+
+    // Print asks with the print dialog (accepted here as the user would) and prints the page.
+    const fs::path output = TempFolder() / "page.pdf";
+    app_->Printer()->Printer().setOutputFileName(QString::fromStdString(output.string()));
+    QSignalSpy printed(app_->Printer(), &CPlxPrinter::printFinished);
+    QTimer acceptDialog;
+    QObject::connect(&acceptDialog, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    acceptDialog.start(50);
+    frame->runCommand(PlxCommand::Print);
+    acceptDialog.stop();
+    ASSERT_TRUE(printed.count() > 0 || printed.wait(kTimeoutMs));
+    EXPECT_TRUE(printed.at(0).at(0).toBool());
+    EXPECT_EQ(ReadText(output).substr(0, 5), "%PDF-");
 }
 
 }  // namespace
