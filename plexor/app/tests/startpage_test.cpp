@@ -57,11 +57,17 @@ TEST_F(StartPageTest, StartPageWithAndWithoutSettingsFile) {
 
 TEST_F(StartPageTest, CgiProgramAndDiagnosticsSwitch) {
     WritePage("index.html", "<html><body>Home</body></html>");
+    WritePage("form.html",
+              "<html><body><form id=\"f\" method=\"post\" action=\"/cgi-bin/echo\">"
+              "<input name=\"word\" value=\"lamp\"></form></body></html>");
     WriteProgram("echo",
                  "#!/bin/sh\n"
                  "printf 'Content-Type: text/html\\r\\n\\r\\n'\n"
-                 "printf '<html><body><p id=\"q\">%s</p><p id=\"base\">%s</p></body></html>' "
-                 "\"$QUERY_STRING\" \"$VIRTUAL_BASE\"\n");
+                 "printf '<html><body><p id=\"q\">%s</p><p id=\"base\">%s</p>' "
+                 "\"$QUERY_STRING\" \"$VIRTUAL_BASE\"\n"
+                 "printf '<p id=\"method\">%s</p><p id=\"body\">' \"$REQUEST_METHOD\"\n"
+                 "head -c \"${CONTENT_LENGTH:-0}\"\n"
+                 "printf '</p></body></html>'\n");
     StartApp({"/L"});
     ASSERT_TRUE(WaitForPage("http://localhost/index.html"));
     CPlxView* view = ActiveView();
@@ -70,6 +76,15 @@ TEST_F(StartPageTest, CgiProgramAndDiagnosticsSwitch) {
     EXPECT_EQ(RunScript(view, "document.getElementById('q').textContent").toString(), "word=lens");
     EXPECT_EQ(RunScript(view, "document.getElementById('base').textContent").toString(),
               QString::fromStdString(DataFolder().string()));
+
+    // A form posted to a program keeps its method and body on the way to the server.
+    view->Navigate("http://localhost/form.html", 0, "");
+    ASSERT_TRUE(WaitForPage("http://localhost/form.html"));
+    RunScript(view, "document.getElementById('f').submit()");
+    ASSERT_TRUE(WaitForPage("http://localhost/cgi-bin/echo"));
+    EXPECT_EQ(RunScript(view, "document.getElementById('method').textContent").toString(), "POST");
+    EXPECT_EQ(RunScript(view, "document.getElementById('body').textContent").toString(),
+              "word=lamp");
 
     // /L switched the diagnostic log on at start-up, without a message box, and the server's
     // requests and the view's events went into it.
