@@ -219,8 +219,17 @@ void CPlxView::ReportNavigateError(const QUrl& url, uint32_t statusCode) {
 }
 
 void CPlxView::handleTitleChanged(const QString& title) {
-    const QString local = services_.addresses ? services_.addresses->ToLocalText(title) : title;
-    controller_->OnTitleChange(local.toLocal8Bit().toStdString());
+    // A page without a title of its own gets its address from the web engine, shortened
+    // ("127.0.0.1:40123/a/page.html"); the title rule expects the whole URL for it.
+    const QUrl page = url();
+    const QString shortened = page.toString(QUrl::RemoveScheme).mid(2);
+    QString reported = title;
+    if (!page.isEmpty() && page.scheme() != QLatin1String("file") &&
+        (title == shortened || title + QLatin1Char('/') == shortened || title == page.toString()))
+        reported = ToLocalUrl(page).toString();
+    else if (services_.addresses)
+        reported = services_.addresses->ToLocalText(title);
+    controller_->OnTitleChange(reported.toLocal8Bit().toStdString());
 }
 
 // --- Helpers ---

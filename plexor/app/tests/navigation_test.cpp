@@ -168,6 +168,10 @@ TEST_F(NavigationTest, ViewCommands) {
 
     frame->runCommand(PlxCommand::Search);
     EXPECT_TRUE(WaitForPage("http://localhost/find.html"));
+    // A page without a title shows the last part of its address.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return view->Document()->title() == "find.html"; }, kTimeoutMs))
+        << view->Document()->title().toStdString();
     frame->runCommand(PlxCommand::Help);
     EXPECT_TRUE(WaitForPage("http://localhost/help/keys.html"));
 
