@@ -13,7 +13,8 @@
 #   CORPUS=DIR          where ../shared/bench-data/corpus.sh puts the corpus (made when missing;
 #                       default $BUILD/data/corpus); the "medium" set is indexed
 #   ROUNDS=1            indexing rounds; with more, each indexer runs once per round in turn and
-#                       the median round is shown
+#                       its fastest round is shown (the one least disturbed by other load), with
+#                       the wall times of all rounds below the table
 #   QUEST_RUNS=20       processes per request for quest and recollq
 #   MIN_TIME=0.5        seconds per in-process benchmark (Google Benchmark's min time)
 set -euo pipefail
@@ -130,15 +131,18 @@ runs = {}
 for line in open(f"{work}/index.txt"):
     name, wall, cpu, rss, size = line.split()
     runs.setdefault(name, []).append((float(wall), float(cpu), int(rss), int(size)))
-rows = {name: sorted(r)[len(r) // 2] for name, r in runs.items()}  # median round by wall time
+rows = {name: min(r) for name, r in runs.items()}  # the fastest round
 
 print(f"Indexing {corpus_files} files, {corpus_bytes / 1e6:.1f} MB"
-      + (f" (median of {rounds} rounds)" if rounds > 1 else ""))
+      + (f" (fastest of {rounds} rounds)" if rounds > 1 else ""))
 print(f"{'indexer':<12} {'wall s':>8} {'CPU s':>8} {'MB/s':>7} {'peak RSS MB':>12} {'index MB':>9}")
 for name in ("ours", "omindex", "recoll"):
     wall, cpu, rss, size = rows[name]
     print(f"{name:<12} {wall:8.2f} {cpu:8.2f} {corpus_bytes / 1e6 / wall:7.2f} {rss / 1024:12.1f} "
           f"{size / 1024:9.1f}")
+if rounds > 1:
+    for name in ("ours", "omindex", "recoll"):
+        print(f"  {name} rounds, wall s: " + " ".join(f"{r[0]:.2f}" for r in runs[name]))
 ours = rows["ours"]
 for peer in ("omindex", "recoll"):
     p = rows[peer]
