@@ -5,7 +5,6 @@
 // link to the user's browser instead) and where a new window opens (a further page window).
 #pragma once
 
-#include <QPointer>
 #include <QWebEnginePage>
 
 class CPlxView;

@@ -74,17 +74,17 @@ int main(int argc, char* argv[]) {
     CplxApp::Options options;
     QString homeUrl;
     bool firstPageSeen = false;
+    bool homePageSeen = false;
     options.viewCreated = [&](CPlxView* view) {
         QObject::connect(view, &CPlxView::navigateComplete, view, [&](const QUrl& url) {
-            if (url.toString() != homeUrl || firstPageSeen)
-                return;
-            firstPageSeen = true;
-            if (benchReady) {
+            if (testCrash && !firstPageSeen && url.scheme() != QLatin1String("about"))
+                QTimer::singleShot(0, &CrashForTest);
+            firstPageSeen = firstPageSeen || url.scheme() != QLatin1String("about");
+            if (benchReady && !homePageSeen && url.toString() == homeUrl) {
+                homePageSeen = true;
                 std::printf("ready\n");
                 std::fflush(stdout);
             }
-            if (testCrash)
-                QTimer::singleShot(0, &CrashForTest);
         });
     };
     CplxApp app(CplxApp::SystemEnvironment(), g_log, options);
