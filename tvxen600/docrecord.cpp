@@ -29,6 +29,9 @@ void appendEscaped(std::string& out, std::string_view value) {
 }
 
 std::string unescape(std::string_view value) {
+    if (value.find('\\') == std::string_view::npos) {
+        return std::string(value);
+    }
     std::string out;
     for (size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '\\' && i + 1 < value.size()) {
@@ -85,19 +88,23 @@ bool decodeDocRecord(std::string_view data, DocRecord& r) {
         if (eq == std::string_view::npos) {
             continue;
         }
-        const std::string key = unescape(text.substr(0, eq));
-        const std::string value = unescape(text.substr(eq + 1));
+        // Keys of the record's own items never hold escapes; stored field names may.
+        const std::string_view rawKey = text.substr(0, eq);
+        const std::string escapedKey =
+            rawKey.find('\\') == std::string_view::npos ? std::string() : unescape(rawKey);
+        const std::string_view key = escapedKey.empty() ? rawKey : std::string_view(escapedKey);
+        std::string value = unescape(text.substr(eq + 1));
         const auto number = [&]() { return std::atoll(value.c_str()); };
         if (key == "name") {
-            r.name = value;
+            r.name = std::move(value);
         } else if (key == "relative") {
             r.relative = value == "1";
         } else if (key == "isFile") {
             r.isFile = value == "1";
         } else if (key == "displayName") {
-            r.displayName = value;
+            r.displayName = std::move(value);
         } else if (key == "title") {
-            r.title = value;
+            r.title = std::move(value);
         } else if (key == "size") {
             r.size = number();
         } else if (key == "modified") {
@@ -106,8 +113,8 @@ bool decodeDocRecord(std::string_view data, DocRecord& r) {
             r.type = static_cast<int>(number());
         } else if (key == "wordCount") {
             r.wordCount = number();
-        } else if (key.rfind("f.", 0) == 0) {
-            r.stored.emplace_back(key.substr(2), value);
+        } else if (key.substr(0, 2) == "f.") {
+            r.stored.emplace_back(std::string(key.substr(2)), std::move(value));
         }
     }
     return true;

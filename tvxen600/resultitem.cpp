@@ -30,12 +30,13 @@ const char* const kDetailNames[] = {"_shortName", "_location",  "_date", "_size"
 }  // namespace
 
 std::string detailItem(const ResultItem& item, const std::string& name) {
-    const std::filesystem::path path(item.name);
     if (sameNoCase(name, "_shortName")) {
-        return item.record.isFile ? path.filename().string() : item.name;
+        return item.record.isFile ? std::filesystem::path(item.name).filename().string()
+                                  : item.name;
     }
     if (sameNoCase(name, "_location")) {
-        return item.record.isFile ? path.parent_path().string() : std::string();
+        return item.record.isFile ? std::filesystem::path(item.name).parent_path().string()
+                                  : std::string();
     }
     if (sameNoCase(name, "_date")) {
         return formatLocalTime(static_cast<std::time_t>(item.record.modified), "%Y-%m-%d %H:%M:%S");

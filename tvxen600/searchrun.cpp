@@ -130,7 +130,8 @@ void SearchRun::Run() {
                                                        .lexically_normal()
                                                        .string()
                                                  : item.record.name;
-                if (!passesFilters(fs::path(item.name).filename().string(), item.name, include,
+                if ((!include.empty() || !exclude.empty()) &&
+                    !passesFilters(fs::path(item.name).filename().string(), item.name, include,
                                    exclude)) {
                     return true;
                 }
