@@ -439,7 +439,7 @@ void IndexRun::Compress() {
     std::error_code ec;
     try {
         fs::remove_all(temporary, ec);
-        Xapian::Database(path).compact(temporary);
+        Xapian::Database(path).compact(temporary, 0, static_cast<int>(kIndexBlockSize));
         fs::remove_all(old, ec);
         fs::rename(path, old);
         fs::rename(temporary, path);

@@ -89,7 +89,7 @@ void IndexRun::Run() {
         bool inTransaction = false;
         try {
             fs::create_directories(path, ec);
-            db_ = Xapian::WritableDatabase(path, Xapian::DB_CREATE_OR_OPEN);
+            db_ = Xapian::WritableDatabase(path, Xapian::DB_CREATE_OR_OPEN, kIndexBlockSize);
             db_.begin_transaction(true);
             inTransaction = true;
             UpdateCounts();
