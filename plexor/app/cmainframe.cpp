@@ -101,7 +101,9 @@ CChildFrame* CMainFrame::addChildFrame(QWidget* view, CplxDoc* doc) {
 }
 
 CChildFrame* CMainFrame::activeChildFrame() const {
-    return qobject_cast<CChildFrame*>(mdiArea_->activeSubWindow());
+    // currentSubWindow, unlike activeSubWindow, still names the page window while another
+    // program has the focus, so commands posted at start-up reach their view.
+    return qobject_cast<CChildFrame*>(mdiArea_->currentSubWindow());
 }
 
 QWidget* CMainFrame::activeView() const {
