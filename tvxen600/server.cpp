@@ -1,7 +1,8 @@
 #include "engine/server.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/indexjob.h"
 #include "engine/options.h"
@@ -27,16 +28,22 @@ bool usableFolder(const std::string& folder, std::string& why) {
         why = "cannot be created";
         return false;
     }
-    const fs::path probe = fs::path(folder) / ("TolvenixTemp" + std::to_string(std::rand()));
-    {
-        std::ofstream out(probe);
-        if (!out) {
-            why = "cannot be written";
-            return false;
+    // The probe is created exclusively ("x"): a file that happens to have its name is never
+    // opened, so never emptied or removed.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const fs::path probe = fs::path(folder) / ("TolvenixTemp" + std::to_string(std::rand()));
+        std::FILE* file = std::fopen(probe.c_str(), "wx");
+        if (file == nullptr) {
+            if (errno == EEXIST)
+                continue;
+            break;
         }
+        std::fclose(file);
+        fs::remove(probe, ec);
+        return true;
     }
-    fs::remove(probe, ec);
-    return true;
+    why = "cannot be written";
+    return false;
 }
 
 }  // namespace

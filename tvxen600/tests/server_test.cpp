@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "engine/indexjob.h"
 #include "engine/options.h"
@@ -64,6 +66,24 @@ TEST(ServerTest, InitializeFailsForAMissingHomeFolderOrUnusablePrivateFolder) {
     folder.Write("file", "not a folder");
     badPrivate.SetPrivateDir(folder.Path("file/sub"));
     EXPECT_EQ(badPrivate.Initialize(), tvxengine::kInitPrivateDirUnusable);
+}
+
+TEST(ServerTest, TheWritableFolderProbeLeavesAFileOfItsNameAlone) {
+    TempFolder folder;
+    // The probe takes its name from rand(); plant a user's file under the next name it draws.
+    std::srand(7);
+    const std::string planted = folder.Path("private/TolvenixTemp" + std::to_string(std::rand()));
+    std::filesystem::create_directories(folder.Path("private"));
+    std::ofstream(planted) << "user data";
+    std::srand(7);
+    Server server;
+    server.SetHomeDir(folder.Path());
+    server.SetPrivateDir(folder.Path("private"));
+    EXPECT_EQ(server.Initialize(), tvxengine::kInitOk);
+    std::stringstream kept;
+    kept << std::ifstream(planted).rdbuf();
+    EXPECT_EQ(kept.str(), "user data");
+    server.Shutdown();
 }
 
 TEST(ServerTest, OptionsSaveAndConfigurationFilesFromThePrivateFolder) {
