@@ -15,10 +15,10 @@ TEST(AsciiTextTest, CharacterClassesHoldTheirNamedCharacters) {
         bool spaceOrTab, lineSpace, formSpace, cSpace;
     };
     const Case cases[] = {
-        {' ', true, true, true, true},     {'\t', true, true, true, true},
-        {'\r', false, true, true, true},   {'\n', false, true, true, true},
-        {'\f', false, false, true, true},  {'\v', false, false, false, true},
-        {'a', false, false, false, false}, {'\xA0', false, false, false, false},
+        {' ', true, true, true, true},      {'\t', true, true, true, true},
+        {'\r', false, true, true, true},    {'\n', false, true, true, true},
+        {'\f', false, false, true, true},   {'\v', false, false, false, true},
+        {'a', false, false, false, false},  {'\xA0', false, false, false, false},
         {'\0', false, false, false, false},
     };
     for (const Case& c : cases) {
@@ -44,7 +44,10 @@ TEST(AsciiTextTest, TrimDropsOnlyTheGivenClassAtEachEnd) {
 }
 
 TEST(AsciiTextTest, CaseOperationsTouchAsciiLettersOnly) {
-    EXPECT_EQ(toLower("\xC3\x84" "bC@["), "\xC3\x84" "bc@[");
+    EXPECT_EQ(toLower("\xC3\x84"
+                      "bC@["),
+              "\xC3\x84"
+              "bc@[");
     EXPECT_EQ(toUpper("a`z{"), "A`Z{");
     EXPECT_TRUE(equalsIgnoringCase("Content-Length", "content-LENGTH"));
     EXPECT_FALSE(equalsIgnoringCase("@", "`"));  // 0x40 and 0x60 differ by the case bit only
@@ -57,7 +60,8 @@ TEST(AsciiTextTest, CaseOperationsTouchAsciiLettersOnly) {
 
 TEST(AsciiTextTest, HexDigitValues) {
     const std::string digits = "0123456789abcdefABCDEF";
-    const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15};
+    const int values[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                          11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15};
     for (size_t i = 0; i < digits.size(); ++i)
         EXPECT_EQ(hexDigitValue(digits[i]), values[i]) << digits[i];
     for (char c : std::string("gG/:@`\xFF "))
