@@ -1,4 +1,4 @@
-// The search dialog as a real window on the X display. Without a display the tests skip.
+// The search dialog as a real window on the X display. Without a display the tests fail.
 #include "halvane/app/csearchdlg.h"
 
 #include <gtest/gtest.h>
@@ -26,23 +26,12 @@
 #include "halvane/app/dialogfont.h"
 #include "halvane/tests/localhttpserver.h"
 #include "platform/codepage.h"
+#include "testsupport/windowtests.h"
 #include "text/tests/testfolder.h"
 
 namespace {
 
 const std::string kReply = "<?xml version=\"1.0\"?>\r\n<results count=\"1\">\xC3\xA9</results>";
-
-bool haveDisplay() {
-    return qApp != nullptr;
-}
-
-#define REQUIRE_DISPLAY()                                                                     \
-    do {                                                                                      \
-        if (!haveDisplay()) {                                                                 \
-            GTEST_SKIP() << "no DISPLAY: the window tests need an X display (make test runs " \
-                            "them under xvfb-run)";                                           \
-        }                                                                                     \
-    } while (false)
 
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -78,8 +67,6 @@ void typeText(QWidget* widget, const QString& text) {
 class CSearchDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!haveDisplay())
-            return;
         setenv("no_proxy", "127.0.0.1,localhost", 1);
         platform::setCodePage("UTF-8");
         server_.server().Get("/search",
@@ -129,7 +116,6 @@ protected:
 };
 
 TEST_F(CSearchDlgTest, ControlsCaptionsAndPositions) {
-    REQUIRE_DISPLAY();
     auto dialog = openDialog();
     EXPECT_EQ(dialog->windowTitle(), "Halvane");
     EXPECT_FALSE(dialog->windowIcon().isNull());
@@ -170,7 +156,6 @@ TEST_F(CSearchDlgTest, ControlsCaptionsAndPositions) {
 }
 
 TEST_F(CSearchDlgTest, SearchShowsAndSavesTheReply) {
-    REQUIRE_DISPLAY();
     auto dialog = openDialog();
     auto* list = child<QListWidget>(*dialog, "IDC_1005");
     QListWidgetItem* item = list->item(1);
@@ -200,7 +185,6 @@ TEST_F(CSearchDlgTest, SearchShowsAndSavesTheReply) {
 }
 
 TEST_F(CSearchDlgTest, SearchWithoutASelectionAsksForOne) {
-    REQUIRE_DISPLAY();
     auto dialog = openDialog();
     QString text;
     QString caption;
@@ -221,7 +205,6 @@ TEST_F(CSearchDlgTest, SearchWithoutASelectionAsksForOne) {
 }
 
 TEST_F(CSearchDlgTest, MissingLibraryEndsTheProgramWithMinusOne) {
-    REQUIRE_DISPLAY();
     std::filesystem::remove(folder_.path("TolvenixWeb.ilb"));
     QString text;
     QString caption;
@@ -238,7 +221,6 @@ TEST_F(CSearchDlgTest, MissingLibraryEndsTheProgramWithMinusOne) {
 }
 
 TEST_F(CSearchDlgTest, AboutBoxFromTheSystemMenu) {
-    REQUIRE_DISPLAY();
     auto dialog = openDialog();
     QAction* about = dialog->systemMenu()->findChild<QAction*>("IDM_ABOUTBOX");
     ASSERT_NE(about, nullptr);
@@ -272,7 +254,6 @@ TEST_F(CSearchDlgTest, AboutBoxFromTheSystemMenu) {
 }
 
 TEST_F(CSearchDlgTest, OpenInBrowserWithoutResultsReportsTheError) {
-    REQUIRE_DISPLAY();
     auto dialog = openDialog();
     QString caption;
     QString text;
@@ -294,7 +275,6 @@ TEST_F(CSearchDlgTest, OpenInBrowserWithoutResultsReportsTheError) {
 }
 
 TEST_F(CSearchDlgTest, EscapeClosesTheDialog) {
-    REQUIRE_DISPLAY();
     auto dialog = openDialog();
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
@@ -302,12 +282,13 @@ TEST_F(CSearchDlgTest, EscapeClosesTheDialog) {
 
 }  // namespace
 
-// A QApplication exists only with a display, so that listing and skipping work without one.
+// Listing the tests needs no display; running them does, and fails without one.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    const char* display = std::getenv("DISPLAY");
-    std::unique_ptr<QApplication> application;
-    if (display != nullptr && *display != '\0')
-        application = std::make_unique<QApplication>(argc, argv);
+    if (testsupport::onlyListsTests(argc, argv))
+        return RUN_ALL_TESTS();
+    if (!testsupport::displayReadyForWindowTests(argv[0]))
+        return testsupport::kNoDisplayExitCode;
+    QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -39,6 +39,7 @@
 #include "plexor/app/cplxdoc.h"
 #include "plexor/clocalbrowser.h"
 #include "plexor/cplxprofile.h"
+#include "testsupport/windowtests.h"
 
 namespace {
 
@@ -581,6 +582,9 @@ TEST_F(FramesTest, Screenshot) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!testsupport::onlyListsTests(argc, argv) &&
+        !testsupport::displayReadyForWindowTests(argv[0]))
+        return testsupport::kNoDisplayExitCode;
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

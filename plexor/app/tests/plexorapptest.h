@@ -25,6 +25,7 @@
 #include "plexor/app/cmainframe.h"
 #include "plexor/app/cplxapp.h"
 #include "plexor/app/cplxview.h"
+#include "testsupport/windowtests.h"
 
 // Qt texts in gtest messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -53,8 +54,12 @@ inline void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// The gtest main of a window test program: the Qt application exists for every test.
+// The gtest main of a window test program: the Qt application exists for every test. Without a
+// display the program fails at once and says why.
 inline int RunWindowTests(int argc, char** argv) {
+    if (!testsupport::onlyListsTests(argc, argv) &&
+        !testsupport::displayReadyForWindowTests(argv[0]))
+        return testsupport::kNoDisplayExitCode;
     CplxApp::PrepareWebEngine();
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
