@@ -30,7 +30,8 @@ inline std::string missingDisplayReason() {
     return "neither DISPLAY nor WAYLAND_DISPLAY is set";
 }
 
-// True when the command line only asks GoogleTest to list the tests.
+// True when the command line only asks GoogleTest to list the tests. Ask before
+// testing::InitGoogleTest, which takes its flags out of the command line.
 inline bool onlyListsTests(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--gtest_list_tests") == 0)

@@ -284,8 +284,10 @@ TEST_F(CSearchDlgTest, EscapeClosesTheDialog) {
 
 // Listing the tests needs no display; running them does, and fails without one.
 int main(int argc, char** argv) {
+    // Looked at before GoogleTest takes its flags out of the command line.
+    const bool listing = testsupport::onlyListsTests(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    if (testsupport::onlyListsTests(argc, argv))
+    if (listing)
         return RUN_ALL_TESTS();
     if (!testsupport::displayReadyForWindowTests(argv[0]))
         return testsupport::kNoDisplayExitCode;
