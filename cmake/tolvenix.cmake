@@ -25,7 +25,8 @@ function(tolvenix_test name)
     endif()
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} tolvenix_testsupport GTest::gtest GTest::gmock
+        GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
         TOLVENIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         TOLVENIX_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/ditemlistreader.h"
+#include "xml/ditemlistreader.h"
 
 class DStemRuleReader : public DItemListReader {
 public:

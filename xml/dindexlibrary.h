@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/ditemlistreader.h"
+#include "xml/ditemlistreader.h"
 #include "xml/dindexlibraryitem.h"
 
 class DIndexLibrary : protected DItemListReader {

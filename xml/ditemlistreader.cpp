@@ -1,4 +1,4 @@
-#include "text/ditemlistreader.h"
+#include "xml/ditemlistreader.h"
 
 #include <vector>
 

@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"LineLongerThan1023Characters",
                              std::string(1017, 'a') + "poniesXYZ\nponies\n",
                              {std::string(1017, 'a') + "pony"}}),
-    [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LineCase>& test) { return test.param.name; });
 
 TEST_F(StavikTest, EnglishSampleRules) {
     const std::string samples = std::string(TOLVENIX_SOURCE_DIR) + "/samples/stemming/";

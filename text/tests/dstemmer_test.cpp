@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "text/tests/testfolder.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
 // A stemmer loaded from a text-form rules file holding `rules`.
-std::unique_ptr<DStemmer> loadRules(const TestFolder& folder, std::string_view rules) {
+std::unique_ptr<DStemmer> loadRules(const testsupport::TempFolder& folder, std::string_view rules) {
     auto stemmer = std::make_unique<DStemmer>();
     EXPECT_EQ(stemmer->load(folder.write("rules.txt", rules)), 0) << rules;
     return stemmer;
@@ -39,7 +39,7 @@ class StemTest : public testing::TestWithParam<StemCase> {};
 
 TEST_P(StemTest, StemsAsTheRulesSay) {
     const StemCase& c = GetParam();
-    TestFolder folder;
+    testsupport::TempFolder folder;
     auto stemmer = loadRules(folder, c.rules);
     std::string word = c.word;
     EXPECT_EQ(stemmer->stem(word), c.result);
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "caf\xC3\xA9"
                  "es",
                  "caf\xC3\xA9", 0}),
-    [](const testing::TestParamInfo<StemCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<StemCase>& test) { return test.param.name; });
 
 // stem as a plain loop over applyRule, which counts the whole word for every rule.
 std::string referenceStem(const DStemmer& stemmer, std::string word) {
@@ -134,7 +134,7 @@ TEST(DStemmerTest, StemAgreesWithRulesAppliedOneByOne) {
                            "ponies",
                            "\xF0"};
     for (const char* text : rules) {
-        TestFolder folder;
+        testsupport::TempFolder folder;
         auto stemmer = loadRules(folder, text);
         for (const char* w : words) {
             std::string word = w;
@@ -164,7 +164,7 @@ class StemRootTest : public testing::TestWithParam<RootCase> {};
 
 TEST_P(StemRootTest, KeepsThePrefixSharedByAllForms) {
     const RootCase& c = GetParam();
-    TestFolder folder;
+    testsupport::TempFolder folder;
     auto stemmer = loadRules(folder, c.rules);
     std::string word = c.word;
     EXPECT_EQ(stemmer->stemRoot(word), static_cast<int>(c.expected.size()));
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                              std::string(100, 'p')}));
 
 TEST(DStemmerTest, ApplyRuleChangesOnlyAFittingWord) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     auto stemmer = loadRules(folder, "2+ies -> y\n -> x\n");
     const DStemRule& ies = stemmer->rule(0);
     struct {
@@ -212,7 +212,7 @@ TEST(DStemmerTest, ApplyRuleChangesOnlyAFittingWord) {
 }
 
 TEST(DStemmerTest, ShortestWordIsLeastMinPrefixPlusSuffixCharactersPerLastByte) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     auto stemmer = loadRules(folder,
                              "2+ies -> y\n"
                              "s -> \n"
@@ -235,7 +235,7 @@ TEST(DStemmerTest, ShortestWordIsLeastMinPrefixPlusSuffixCharactersPerLastByte) 
 }
 
 TEST(DStemmerTest, RuleRecordDescribesStoredTexts) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     auto stemmer = loadRules(folder,
                              "3+\xC3\xA9n -> \xE2\x82\xAC"
                              "e\n");
@@ -252,7 +252,7 @@ TEST(DStemmerTest, RuleRecordDescribesStoredTexts) {
 }
 
 TEST(DStemmerTest, LoadsAtMost511Rules) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     DStemmer stemmer;
     ASSERT_EQ(stemmer.load(folder.write("many.xml", xmlItems(600))), 0);
     ASSERT_EQ(stemmer.count(), 511);
@@ -264,19 +264,19 @@ TEST(DStemmerTest, LoadsAtMost511Rules) {
 }
 
 TEST(DStemmerTest, LoadAppendsToTheTable) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     DStemmer stemmer;
     ASSERT_EQ(stemmer.load(folder.write("a.txt", "s -> \n")), 0);
     ASSERT_EQ(stemmer.load(folder.write("b.txt", "2+ies -> y\n")), 0);
     ASSERT_EQ(stemmer.count(), 2);
     EXPECT_EQ(stemmer.shortestWord('s'), 1);
     // A file without rules leaves the table as it was, and the table still has rules.
-    EXPECT_EQ(stemmer.load(folder.path("missing.txt")), 0);
+    EXPECT_EQ(stemmer.load((folder / "missing.txt").string()), 0);
     EXPECT_EQ(stemmer.count(), 2);
 }
 
 TEST(DStemmerTest, DropsEntriesWithTextsLongerThan31Bytes) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string max(31, 'm');
     const std::string over(32, 'k');
     auto stemmer = loadRules(folder, over + " -> x\n" +           // suffix too long
@@ -295,7 +295,7 @@ TEST(DStemmerTest, DropsEntriesWithTextsLongerThan31Bytes) {
 }
 
 TEST(DStemmerTest, DroppedEntriesDoNotCountTowardTheLimit) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     DStemmer stemmer;
     ASSERT_EQ(stemmer.load(folder.write("many.xml", xmlItems(600, 50))), 0);
     ASSERT_EQ(stemmer.count(), 511);
@@ -304,7 +304,7 @@ TEST(DStemmerTest, DroppedEntriesDoNotCountTowardTheLimit) {
 }
 
 TEST(DStemmerTest, RuleTextEndsAtNul) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     DStemmer stemmer;
     // A NUL byte written into the file ends the text, as it ends the stored C string.
     const std::string xml = "<TolvenixStemmingRules><Item><Suffix>ab" + std::string(1, '\0') +
@@ -318,10 +318,10 @@ TEST(DStemmerTest, RuleTextEndsAtNul) {
 }
 
 TEST(DStemmerTest, LoadFailsWithoutRules) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string files[] = {
-        folder.path("missing.txt"),
-        folder.path(""),  // the folder itself: not readable as a file
+        (folder / "missing.txt").string(),
+        (folder / "").string(),  // the folder itself: not readable as a file
         folder.write("empty.txt", ""),
         folder.write("noarrow.txt", "* comment\nies y\n"),
         folder.write("noitems.xml",
@@ -336,7 +336,7 @@ TEST(DStemmerTest, LoadFailsWithoutRules) {
 }
 
 TEST(DStemmerTest, BinaryJunkLoadsWithoutHarm) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     std::string junk;
     uint32_t state = 12345;
     for (int i = 0; i < 65536; ++i) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "text/tests/testfolder.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using Entries = std::vector<Entry>;
 
 // Reads `bytes` written to a file; returns the entries and sets `result`.
 Entries readBytes(std::string_view bytes, int* result = nullptr) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     DStemRuleReader reader;
     const int r = reader.read(folder.write("rules", bytes));
     if (result != nullptr)
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string(2000, 'y') + "\ns -> ",
             {{"ies", "y", 0}, {std::string(3000, 'x'), std::string(2000, 'y'), 0}, {"s", "", 0}}},
         LineCase{"Empty", "", {}}),
-    [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LineCase>& test) { return test.param.name; });
 
 TEST(DStemRuleReaderTest, ReadsUtf16LittleEndianOneUnitAtATime) {
     // U+00FC and U+20AC in one unit each; U+1F600 as a surrogate pair, each half on its own;
@@ -196,9 +196,9 @@ TEST(DStemRuleReaderTest, ParseNumberReadsLikeAtol) {
 }
 
 TEST(DStemRuleReaderTest, UnreadableFilesGiveNoEntries) {
-    TestFolder folder;
-    for (const std::string& file :
-         {folder.path("missing.txt"), folder.path(""), std::string(), std::string("  ")}) {
+    testsupport::TempFolder folder;
+    for (const std::string& file : {(folder / "missing.txt").string(), (folder / "").string(),
+                                    std::string(), std::string("  ")}) {
         DStemRuleReader reader;
         EXPECT_EQ(reader.read(file), -1) << file;
         EXPECT_TRUE(reader.entries().empty());
@@ -206,12 +206,12 @@ TEST(DStemRuleReaderTest, UnreadableFilesGiveNoEntries) {
 }
 
 TEST(DStemRuleReaderTest, ReadingAgainStartsFromAnEmptyList) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     DStemRuleReader reader;
     ASSERT_EQ(reader.read(folder.write("a.txt", "a -> b\n")), 0);
     ASSERT_EQ(reader.read(folder.write("b.txt", "c -> d\n")), 0);
     EXPECT_EQ(reader.entries(), (Entries{{"c", "d", 0}}));
-    EXPECT_EQ(reader.read(folder.path("missing")), -1);
+    EXPECT_EQ(reader.read((folder / "missing").string()), -1);
     EXPECT_TRUE(reader.entries().empty());
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/textencoding.h"
-#include "text/tests/testfolder.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -39,11 +39,11 @@ protected:
         fileName_ = folder_.write("TolvenixWeb.ilb", content);
         return library_.read(fileName_);
     }
-    std::string folderPath() const { return folder_.path(""); }
+    std::string folderPath() const { return (folder_ / "").string(); }
     // The folder without its trailing separator, as the library resolves against it.
     std::string libraryFolder() const { return DIndexLibrary::folderOf(fileName_); }
 
-    TestFolder folder_;
+    testsupport::TempFolder folder_;
     std::string fileName_;
     DIndexLibrary library_{conversions()};
 };
@@ -197,9 +197,9 @@ TEST_F(DIndexLibraryTest, ReadResults) {
         EXPECT_EQ(readLibrary(c.content), c.result) << c.content;
         EXPECT_EQ(library_.count(), c.count) << c.content;
     }
-    EXPECT_EQ(library_.read(folder_.path("missing.ilb")), -1);
+    EXPECT_EQ(library_.read((folder_ / "missing.ilb").string()), -1);
     EXPECT_EQ(library_.read(folderPath()), -1);
-    EXPECT_EQ(library_.readText(folder_.path("missing.ilb")), -1);
+    EXPECT_EQ(library_.readText((folder_ / "missing.ilb").string()), -1);
 }
 
 TEST_F(DIndexLibraryTest, ReadStartsFromAnEmptyLibrary) {
