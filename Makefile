@@ -1,46 +1,55 @@
-# The two commands of the README: `make run` and `make test`. Both install what they need.
+# The two commands of the README: `make run` and `make test`. Each goal first installs the
+# Debian packages of its own purpose (scripts/deps PURPOSE), then builds; every decision that
+# depends on installed programs is taken when the recipe runs, never when make reads this file.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test quick-test run bench fuzz format clean
+.PHONY: all build test quick-test run bench fuzz format clean
 
 all: build
 
-deps:
-	@bash scripts/deps
-
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
-
-configure: $(BUILD)/build.ninja
-
-build: deps configure
+# Configures the build folder once, then builds it.
+define compile
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 	ninja -C $(BUILD) -j $(JOBS)
+endef
 
-# Window tests need a display: without one, the tests run inside a private Xvfb server.
-XVFB := $(if $(DISPLAY),,$(if $(shell command -v xvfb-run),xvfb-run -a -s "-screen 0 1280x1024x24"))
+build:
+	@bash scripts/deps build
+	$(compile)
 
-test: build
-	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS)
+# Window tests need a display: without one, scripts/with-display runs ctest inside a private
+# Xvfb server.
+test:
+	@bash scripts/deps test
+	$(compile)
+	bash scripts/with-display ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Only the fast unit tests, for use before every commit.
-quick-test: build
-	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS) -LE slow
+quick-test:
+	@bash scripts/deps test
+	$(compile)
+	bash scripts/with-display ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE slow
 
-run: build
+run:
+	@bash scripts/deps run
+	$(compile)
 	bash scripts/run
 
-bench: deps
+bench:
+	@bash scripts/deps bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVENIX_TESTS=OFF -DTOLVENIX_BENCH=ON
 	ninja -C build-bench -j $(JOBS)
 	bash bench/run
 
-fuzz: deps
+fuzz:
+	@bash scripts/deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTOLVENIX_FUZZ=ON -DTOLVENIX_TESTS=OFF
 	ninja -C build-fuzz -j $(JOBS)
 
 format:
+	@bash scripts/deps format
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:

@@ -26,9 +26,9 @@ QUEST_RUNS=${QUEST_RUNS:-20}
 MIN_TIME=${MIN_TIME:-0.5}
 
 for tool in omindex quest recollindex recollq python3; do
-    command -v "$tool" >/dev/null || { echo "engine_bench: $tool is missing (bash scripts/deps)" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "engine_bench: $tool is missing (bash scripts/deps bench)" >&2; exit 1; }
 done
-[ -x /usr/bin/time ] || { echo "engine_bench: /usr/bin/time is missing (bash scripts/deps)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "engine_bench: /usr/bin/time is missing (bash scripts/deps bench)" >&2; exit 1; }
 
 mkdir -p "$CORPUS"
 CORPUS=$(realpath "$CORPUS")

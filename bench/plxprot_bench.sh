@@ -16,7 +16,7 @@ BUILD=${BUILD:-build-bench}
 plxserve="$BUILD/plxprot/plxserve"
 
 for tool in wrk nginx python3; do
-    command -v "$tool" >/dev/null || { echo "plxprot_bench: $tool is missing (bash scripts/deps)" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "plxprot_bench: $tool is missing (bash scripts/deps bench)" >&2; exit 1; }
 done
 if [ ! -f "$BUILD/build.ninja" ]; then
     cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVENIX_TESTS=OFF \
