@@ -16,11 +16,8 @@ namespace platform {
 int readWholeFile(const std::string& path, std::string& out);
 
 // Writes `data` to the file, creating it with mode 0666 & ~umask or truncating it. Returns 0
-// or an errno value. Not atomic: use writeFileAtomically for files others may read meanwhile.
+// or an errno value. Not atomic: use replaceFileAtomically (scopedfd.h) for files others may
+// read meanwhile.
 int writeWholeFile(const std::string& path, std::string_view data);
-
-// Writes `data` to a temporary file beside `path`, flushes it to disk and renames it over
-// `path`, so that a reader sees the old file or the new one, never a part of either.
-int writeFileAtomically(const std::string& path, std::string_view data);
 
 }  // namespace platform

@@ -11,10 +11,12 @@
 // Opening a key reads its hive once; reads and enumerations of that key see the hive as it was
 // then, or as the key's own last change left it. Every change takes an exclusive flock(2) on
 // "<hive>.lock" beside the hive, reads the hive afresh, applies the change and replaces the file
-// atomically (temporary file, fsync, rename, fsync of the folder). So two programs changing one
-// hive at once lose nothing, and a crash leaves the old file or the new one. A hive file that
-// is not a whole REGEDIT4 text is refused with kCorruptHive and a message naming the file and
-// line; it is neither read in part nor overwritten.
+// atomically (temporary file, fsync, rename, fsync of the folder), keeping the file's mode; a
+// hive that is a symbolic link stays one, and the file it points to is replaced in its own
+// folder. So two programs changing one hive at once lose nothing, and a crash leaves the old
+// file or the new one. A hive file that is not a whole REGEDIT4 text is refused with
+// kCorruptHive and a message naming the file and line; it is neither read in part nor
+// overwritten.
 //
 // Key paths use "\" between names; names compare without regard to ASCII case. Nothing throws.
 #pragma once

@@ -11,26 +11,11 @@
 
 #include <utility>
 
+#include "platform/scopedfd.h"
+
 namespace platform {
 
 namespace {
-
-// Closes a descriptor on scope exit.
-class ScopedFd {
-public:
-    explicit ScopedFd(int fd) : fd_(fd) {}
-    ~ScopedFd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    ScopedFd(const ScopedFd&) = delete;
-    ScopedFd& operator=(const ScopedFd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 std::string environmentText(const char* name) {
     const char* value = ::getenv(name);
@@ -72,72 +57,8 @@ int makeFolders(const std::string& folder, mode_t mode) {
     return 0;
 }
 
-int readAll(int fd, std::string& out) {
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return 0;
-        out.append(buffer, static_cast<size_t>(n));
-    }
-}
-
-int writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return 0;
-}
-
 bool isAccessError(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
-}
-
-// Replaces `path` by `data` through a temporary file in the same folder, keeping the mode of
-// the file it replaces. Returns 0 or an errno value.
-int replaceFile(const std::string& path, std::string_view data) {
-    std::string temp = path + ".XXXXXX";
-    ScopedFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        return errno;
-    struct stat st;
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    int error = writeAll(fd.get(), data);
-    if (error == 0 && ::fchmod(fd.get(), mode) != 0)
-        error = errno;
-    if (error == 0 && ::fsync(fd.get()) != 0)
-        error = errno;
-    if (::close(fd.release()) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return error;
-    }
-    // The rename itself is durable only once the folder is flushed.
-    ScopedFd folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        ::fsync(folder.get());
-    return 0;
 }
 
 struct HiveRead {
@@ -338,7 +259,12 @@ RegistryStatus RegistryKey::changeHive(Change change) {
     if (status != RegistryStatus::kOk)
         return status;
     if (write) {
-        if (int writeError = replaceFile(hivePath_, hive->format())) {
+        // A hive that is a symbolic link (to a shared or versioned copy) stays one: the file it
+        // points to is replaced, keeping its mode.
+        ReplaceOptions options;
+        options.keepMode = true;
+        options.followLinks = true;
+        if (int writeError = replaceFileAtomically(hivePath_, hive->format(), options)) {
             return fail(isAccessError(writeError) ? RegistryStatus::kAccessDenied
                                                   : RegistryStatus::kIoError,
                         writeError,

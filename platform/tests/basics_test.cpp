@@ -9,6 +9,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/scopedfd.h"
 #include "platform/tempfolder.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST_F(PlatformFilesTest, WholeFileRoundTripsBinaryData) {
     ASSERT_EQ(platform::readWholeFile(path, back), 0);
     EXPECT_EQ(back, data);
 
-    ASSERT_EQ(platform::writeFileAtomically(path, "new"), 0);
+    ASSERT_EQ(platform::replaceFileAtomically(path, "new"), 0);
     ASSERT_EQ(platform::readWholeFile(path, back), 0);
     EXPECT_EQ(back, "new");
     // No temporary file is left behind.
@@ -47,7 +48,7 @@ TEST_F(PlatformFilesTest, ReadErrorsReportErrnoAndLeaveOutputEmpty) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(platform::readWholeFile(dir_.string(), out), EISDIR);
     EXPECT_EQ(platform::writeWholeFile((dir_ / "no/such/dir").string(), "x"), ENOENT);
-    EXPECT_EQ(platform::writeFileAtomically((dir_ / "no/such/dir").string(), "x"), ENOENT);
+    EXPECT_EQ(platform::replaceFileAtomically((dir_ / "no/such/dir").string(), "x"), ENOENT);
     ASSERT_EQ(platform::readWholeFile("/proc/self/status", out), 0);  // size unknown up front
     EXPECT_NE(out.find("Name:"), std::string::npos);
 }

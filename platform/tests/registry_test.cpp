@@ -1,16 +1,22 @@
 #include "platform/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "testsupport/tempfolder.h"
 
 namespace platform {
 namespace {
@@ -292,6 +298,81 @@ TEST_F(RegistryTest, CreatesTheHiveFolderAndKeepsTheHiveMode) {
     ASSERT_EQ(key.writeValue("v", RegistryValue::fromDword(1)), RegistryStatus::kOk);
     EXPECT_EQ(fs::status(nested / "user.reg").permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(RegistryTest, AHiveThatIsALinkIsWrittenThrough) {
+    fs::create_directory(folder_ / "shared");
+    fs::path target = folder_ / "shared" / "tolvenix-user.reg";
+    writeText(target, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Kept]\n\"old\"=dword:00000001\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("shared/tolvenix-user.reg", userHive());
+
+    RegistryKey key;
+    ASSERT_EQ(key.create(RegistryRoot::kCurrentUser, "Kept"), RegistryStatus::kOk);
+    ASSERT_EQ(key.writeValue("new", RegistryValue::fromDword(2)), RegistryStatus::kOk);
+    EXPECT_TRUE(fs::is_symlink(userHive()));
+    std::string text = readText(target);
+    EXPECT_NE(text.find("\"old\"=dword:00000001"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"new\"=dword:00000002"), std::string::npos) << text;
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    // The new file was made in the target's folder; nothing is left there beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "shared"), {}), 1);
+}
+
+// A thread creating files while another writes new hives: every file created gets the mode the
+// umask gives. Setting the umask to 0 and back to learn it, as a hive write once did, handed
+// some of them mode 0666. The hives are kept in memory (tmpfs), where their flush to disk costs
+// nothing, so that the writes come close enough together to meet the creates.
+TEST_F(RegistryTest, HiveWritesLeaveTheUmaskOfOtherThreadsAlone) {
+    ASSERT_TRUE(fs::is_directory("/dev/shm")) << "this test needs /dev/shm, a tmpfs folder";
+    std::string savedTemp = ::getenv("TMPDIR") ? ::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", "/dev/shm", 1);
+    testsupport::TempFolder memory("registry-race");
+    ::setenv("TMPDIR", savedTemp.c_str(), 1);
+    ::setenv("TOLVENIX_REGISTRY_DIR", memory.path().c_str(), 1);
+    fs::path hive = memory / "user.reg";
+
+    mode_t oldMask = ::umask(022);
+    std::atomic<bool> stop{false};
+    std::atomic<int> created{0};
+    std::atomic<int> wrongModes{0};
+    std::vector<std::thread> creators;
+    for (int n = 0; n < 3; ++n) {
+        creators.emplace_back([&, n] {
+            std::string path = (memory / ("created" + std::to_string(n))).string();
+            while (!stop) {
+                int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                struct stat st;
+                if (fd >= 0 && ::fstat(fd, &st) == 0) {
+                    ++created;
+                    if ((st.st_mode & 07777) != 0644)
+                        ++wrongModes;
+                }
+                if (fd >= 0)
+                    ::close(fd);
+                ::unlink(path.c_str());
+            }
+        });
+    }
+    // Enough writes, each while files are being created, to meet the creates many times.
+    int writes = 0;
+    int failedWrites = 0;
+    while (writes < 3000 || (created < 60000 && writes < 30000)) {
+        fs::remove(hive);  // each write makes a new hive file
+        RegistryKey key;
+        failedWrites +=
+            key.create(RegistryRoot::kCurrentUser, "Software\\Race") != RegistryStatus::kOk;
+        ++writes;
+    }
+    stop = true;
+    for (std::thread& creator : creators)
+        creator.join();
+    ::umask(oldMask);
+    EXPECT_EQ(failedWrites, 0);
+    EXPECT_GT(created.load(), 0);
+    EXPECT_EQ(wrongModes.load(), 0) << "of " << created.load() << " files created";
+    EXPECT_EQ(fs::status(hive).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::others_read);
 }
 
 }  // namespace
