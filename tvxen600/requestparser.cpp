@@ -28,15 +28,36 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// Character position (from 1) of byte offset `offset`.
-size_t charPosition(std::string_view text, size_t offset) {
-    size_t count = 0;
-    size_t pos = 0;
-    while (pos < offset && pos < text.size()) {
-        decodeUtf8(text, pos);
-        ++count;
+// Character positions (from 1) of byte offsets met in ascending order: each call decodes only
+// the text between the previous offset and this one, so a whole request costs one pass.
+class CharPositions {
+public:
+    explicit CharPositions(std::string_view text) : text_(text) {}
+
+    size_t At(size_t offset) {
+        while (pos_ < offset && pos_ < text_.size()) {
+            decodeUtf8(text_, pos_);
+            ++count_;
+        }
+        return count_ + 1;
     }
-    return count + 1;
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;    // a character boundary at or past the last offset asked for
+    size_t count_ = 0;  // characters before pos_
+};
+
+// The number of blank-separated words of `text`.
+size_t countWords(std::string_view text) {
+    size_t count = 0;
+    bool inWord = false;
+    for (char c : text) {
+        const bool blank = isBlank(c);
+        count += !blank && !inWord ? 1 : 0;
+        inWord = !blank;
+    }
+    return count;
 }
 
 struct ParseFailure {
@@ -89,6 +110,9 @@ public:
 
 private:
     void Lex() {
+        CharPositions positions(request_);
+        size_t words = 0;
+        int openGroups = 0;  // "(" less ")" so far; below 0 after an unmatched ")"
         size_t pos = 0;
         while (pos < request_.size()) {
             const char c = request_[pos];
@@ -97,9 +121,13 @@ private:
                 continue;
             }
             LexToken t;
-            t.position = charPosition(request_, pos);
+            t.position = positions.At(pos);
             if (c == '(' || c == ')') {
                 t.kind = c == '(' ? LexToken::kOpen : LexToken::kClose;
+                openGroups += c == '(' ? 1 : -1;
+                if (openGroups > kMaxRequestNesting) {
+                    throw ParseFailure{t.position, NestingError()};
+                }
                 t.text = std::string(1, c);
                 ++pos;
             } else if (c == '"') {
@@ -109,6 +137,7 @@ private:
                 }
                 t.kind = LexToken::kQuoted;
                 t.text = std::string(request_.substr(pos + 1, close - pos - 1));
+                words += countWords(t.text);
                 pos = close + 1;
             } else {
                 size_t end = pos;
@@ -118,13 +147,23 @@ private:
                 }
                 t.kind = LexToken::kWord;
                 t.text = std::string(request_.substr(pos, end - pos));
+                ++words;
                 pos = end;
             }
-            tokens_.push_back(t);
+            if (words > kMaxRequestWords) {
+                throw ParseFailure{t.position, "the request has more than " +
+                                                   std::to_string(kMaxRequestWords) + " words"};
+            }
+            tokens_.push_back(std::move(t));
         }
         LexToken end;
-        end.position = charPosition(request_, request_.size());
+        end.position = positions.At(request_.size());
         tokens_.push_back(end);
+    }
+
+    static std::string NestingError() {
+        return "groups and fields are nested more than " + std::to_string(kMaxRequestNesting) +
+               " deep";
     }
 
     const LexToken& Peek(size_t ahead = 0) const {
@@ -232,9 +271,27 @@ private:
         return left;
     }
 
+    // Counts the groups and fields that enclose the one being read, so that no request can
+    // take the recursion deeper than kMaxRequestNesting levels.
+    class NestingLevel {
+    public:
+        NestingLevel(Parser& parser, const LexToken& opener) : parser_(parser) {
+            if (++parser_.nesting_ > kMaxRequestNesting) {
+                throw ParseFailure{opener.position, NestingError()};
+            }
+        }
+        ~NestingLevel() { --parser_.nesting_; }
+        NestingLevel(const NestingLevel&) = delete;
+        NestingLevel& operator=(const NestingLevel&) = delete;
+
+    private:
+        Parser& parser_;
+    };
+
     std::unique_ptr<RequestNode> ParseUnit() {
         const LexToken& t = Peek();
         if (t.kind == LexToken::kOpen) {
+            const NestingLevel level(*this, t);
             const LexToken open = Next();
             if (Peek().kind == LexToken::kClose) {
                 throw ParseFailure{
@@ -256,6 +313,7 @@ private:
             return inner;
         }
         if (t.kind == LexToken::kWord && !IsConnector(t) && IsKeyword(Peek(1), "contains")) {
+            const NestingLevel level(*this, t);
             const LexToken name = Next();
             const LexToken op = Next();
             auto node = std::make_unique<RequestNode>();
@@ -364,6 +422,7 @@ private:
     SpecialChars chars_;
     std::vector<LexToken> tokens_;
     size_t index_ = 0;
+    int nesting_ = 0;  // groups and fields open around the current token
 };
 
 }  // namespace

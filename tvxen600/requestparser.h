@@ -37,6 +37,16 @@ struct SpecialChars {
     char weight = ':';
 };
 
+// Bounds that keep the cost of a request in proportion to what it can mean. A request of more
+// words is refused before it is parsed; every word counts, connectors and field names
+// included, and each word between quotation marks. Deeper nesting of groups "( ... )" and
+// fields "name contains ..." is refused at the "(" or field name that goes too deep; deeper
+// groups alone are refused before the request is parsed, like too many words. The tree of an
+// accepted request is at most as deep as its words are many, and the search walks it
+// recursively: a thousand levels take well under a megabyte of stack.
+constexpr size_t kMaxRequestWords = 1000;
+constexpr int kMaxRequestNesting = 100;
+
 // Parse result: a tree, or an error with its character position (from 1).
 struct ParsedRequest {
     std::unique_ptr<RequestNode> root;
@@ -51,6 +61,7 @@ struct ParsedRequest {
 //   "red apple w/5 tree"        => NEAR5(PHRASE(red apple), tree)
 //   "title contains (quick)"    => FIELD title(quick)
 //   "apple and"                 => error at 7: "and" needs a word or group after it
+//   101 times "(", then "a"     => error at 101: nested more than 100 deep
 // With `naturalLanguage`, every word stands alone and they are joined by "or".
 ParsedRequest parseRequest(std::string_view request, const SpecialChars& chars,
                            bool naturalLanguage);

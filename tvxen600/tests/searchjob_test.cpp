@@ -6,6 +6,7 @@
 #include "engine/indexjob.h"
 #include "engine/options.h"
 #include "engine/server.h"
+#include "tvxen600/requestparser.h"
 #include "tvxen600/tests/enginetestutil.h"
 
 namespace {
@@ -151,6 +152,68 @@ TEST_F(SearchJobTest, BadRequestsNameThePosition) {
         EXPECT_NE(found.error.find(c.error), std::string::npos)
             << c.request << " gave: " << found.error;
         EXPECT_EQ(found.error.rfind("Request error at ", 0), 0u) << found.error;
+    }
+}
+
+// The deepest trees the parser lets through are searched, not just parsed: every step after
+// the parser walks the tree recursively.
+TEST_F(SearchJobTest, RequestsAtTheBoundsAreAnswered) {
+    const auto chain = [](const std::string& first, const std::string& link, size_t words) {
+        std::string request = first;
+        for (size_t used = 1; used + 2 <= words; used += 2) {
+            request += link;
+        }
+        return request;
+    };
+    const size_t words = tvxengine::detail::kMaxRequestWords;
+    const int nesting = tvxengine::detail::kMaxRequestNesting;
+    const struct {
+        const char* name;
+        std::string request;
+        Names expected;
+    } cases[] = {
+        {"or chain",
+         chain("afternoon", " or fox", words - 1),
+         {"d1.txt", "d2.txt", "d3.txt", "d4.html"}},
+        {"not chain", chain("fox", " not lazy", words - 1), {"d2.txt", "d4.html"}},
+        {"and chain", chain("fox", " and quick", words - 1), {"d1.txt", "d2.txt"}},
+        {"near chain", chain("fox", " w/9 quick", words - 1), {"d1.txt", "d2.txt"}},
+        {"nested groups",
+         std::string(static_cast<size_t>(nesting), '(') + "lazy" +
+             std::string(static_cast<size_t>(nesting), ')'),
+         {"d1.txt", "d3.txt"}},
+    };
+    for (const auto& c : cases) {
+        const Found found = Search(c.request);
+        EXPECT_EQ(found.error, "") << c.name;
+        EXPECT_EQ(found.names, c.expected) << c.name;
+    }
+    auto job = server->NewSearchJob();
+    std::string natural;
+    for (size_t i = 0; i < words; ++i) {
+        natural += i % 2 == 0 ? "afternoon " : "smith ";
+    }
+    job->SetRequest(natural);
+    job->SetNaturalLanguage(true);
+    job->SetIndexesToSearch(folder->Path("index"));
+    job->Execute();
+    EXPECT_EQ(job->Errors().Text(), "");
+    EXPECT_EQ(job->Results()->Count(), 2);
+}
+
+TEST_F(SearchJobTest, RequestsPastTheBoundsAreRefused) {
+    std::string tooManyWords;
+    for (size_t i = 0; i <= tvxengine::detail::kMaxRequestWords; ++i) {
+        tooManyWords += "fox ";
+    }
+    std::string tooDeep;
+    for (int i = 0; i < 10000; ++i) {
+        tooDeep += "(fox and ";
+    }
+    for (const std::string& request : {tooManyWords, tooDeep}) {
+        const Found found = Search(request);
+        EXPECT_TRUE(found.names.empty());
+        EXPECT_EQ(found.error.rfind("Request error at position ", 0), 0u) << found.error;
     }
 }
 
