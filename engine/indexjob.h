@@ -33,7 +33,10 @@ enum IndexStep {
 // One index job. Set the actions and settings, then Execute or ExecuteInThread once. The
 // actions run in this order: create, merge, remove deleted, add, compress, verify. A stop with
 // CheckForAbort -1 (or AbortThread) keeps the documents indexed so far; -2 (or
-// AbortThreadImmediate) leaves the index exactly as it was before the job.
+// AbortThreadImmediate) leaves the index exactly as it was before the job. A compress builds
+// the compacted copy beside the folder ("<folder>.compact-tmp") and swaps it in; cut short at
+// any instant, it leaves the old or the new index, which the next search, verify or job finds
+// (a job that writes moves it back into place first). Verify only reads the index.
 class IndexJob {
 public:
     explicit IndexJob(std::shared_ptr<detail::ServerCore> core);

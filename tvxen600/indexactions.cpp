@@ -2,12 +2,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/indexdatasource.h"
 #include "engine/indexjob.h"
 #include "engine/jobstatushandler.h"
 #include "tvxen600/documentreader.h"
+#include "tvxen600/indexfolder.h"
 #include "tvxen600/indexrun.h"
 #include "tvxen600/namepattern.h"
 #include "tvxen600/utf8.h"
@@ -201,7 +203,7 @@ void IndexRun::Merge() {
         splitPathList(request_.indexesToMerge, settings_->options.separator);
     for (const std::string& source : sources) {
         try {
-            Xapian::Database src(source);
+            Xapian::Database src(readableIndexFolder(source));
             const Xapian::doccount total = src.get_doccount();
             Xapian::doccount done = 0;
             for (auto it = src.postlist_begin(""); it != src.postlist_end(""); ++it) {
@@ -432,38 +434,63 @@ int IndexRun::AddFromSource() {
     return 0;
 }
 
+namespace {
+
+std::function<void(CompressStep)>& compressStepObserver() {
+    static std::function<void(CompressStep)> observer;
+    return observer;
+}
+
+void reached(CompressStep step) {
+    if (compressStepObserver()) {
+        compressStepObserver()(step);
+    }
+}
+
+}  // namespace
+
+void observeCompressSteps(std::function<void(CompressStep)> observer) {
+    compressStepObserver() = std::move(observer);
+}
+
+// Every instant leaves a whole index in the folder or, between the two renames, in the previous
+// copy (see indexfolder.h); the job started with the folder recovered, so what lies beside it now
+// is remains.
 void IndexRun::Compress() {
     const std::string& path = request_.indexPath;
-    const std::string temporary = path + ".compact-tmp";
-    const std::string old = path + ".compact-old";
+    const std::string copy = compactedCopyFolder(path);
+    const std::string previous = previousCopyFolder(path);
     std::error_code ec;
     try {
-        fs::remove_all(temporary, ec);
-        Xapian::Database(path).compact(temporary, 0, static_cast<int>(kIndexBlockSize));
-        fs::remove_all(old, ec);
-        fs::rename(path, old);
-        fs::rename(temporary, path);
-        fs::remove_all(old, ec);
+        fs::remove_all(copy, ec);
+        Xapian::Database(path).compact(copy, 0, static_cast<int>(kIndexBlockSize));
+        reached(CompressStep::kCopied);
+        fs::remove_all(previous, ec);
+        fs::rename(path, previous);
+        reached(CompressStep::kMovedAside);
+        fs::rename(copy, path);
+        reached(CompressStep::kReplaced);
+        fs::remove_all(previous, ec);
     } catch (const Xapian::Error& e) {
         control_.AddError("Unable to compress " + path + ": " + e.get_description());
-        fs::remove_all(temporary, ec);
+        fs::remove_all(copy, ec);
     } catch (const fs::filesystem_error& e) {
         control_.AddError("Unable to compress " + path + ": " + e.what());
-        if (!fs::exists(path, ec) && fs::exists(old, ec)) {
-            fs::rename(old, path, ec);
+        if (!holdsIndex(path) && holdsIndex(previous)) {
+            fs::rename(previous, path, ec);
         }
     }
 }
 
-void IndexRun::Verify() {
+void IndexRun::Verify(const std::string& folder) {
     std::ostringstream report;
     try {
-        const size_t problems = Xapian::Database::check(request_.indexPath, 0, &report);
+        const size_t problems = Xapian::Database::check(folder, 0, &report);
         if (problems > 0) {
             control_.AddError("Index " + request_.indexPath + " has " + std::to_string(problems) +
                               " problems: " + report.str());
         }
-        Xapian::Database db(request_.indexPath);
+        Xapian::Database db(folder);
         for (auto it = db.postlist_begin(""); it != db.postlist_end(""); ++it) {
             DocRecord record;
             if (!decodeDocRecord(db.get_document(*it).get_data(), record)) {

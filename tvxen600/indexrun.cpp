@@ -4,6 +4,7 @@
 
 #include "engine/indexjob.h"
 #include "engine/jobstatushandler.h"
+#include "tvxen600/indexfolder.h"
 #include "tvxen600/namepattern.h"
 
 namespace tvxengine::detail {
@@ -81,8 +82,18 @@ void IndexRun::Run() {
         return;
     }
     std::error_code ec;
-    const bool existed = fs::exists(path, ec);
     const bool writes = request_.create || request_.add || request_.removeDeleted || request_.merge;
+    // A compress that was cut short is recovered before anything would build a new index in
+    // place of the lost one; readers only look where the index is.
+    if (writes || request_.compress) {
+        std::string why;
+        if (!recoverIndexFolder(path, why)) {
+            control_.AddError(why);
+            Step(kStepDone);
+            return;
+        }
+    }
+    const bool existed = fs::exists(path, ec);
     bool undone = false;
     int stop = 0;
     if (writes) {
@@ -148,8 +159,7 @@ void IndexRun::Run() {
             } catch (const Xapian::Error&) {
             }
         }
-    } else if (!fs::exists(fs::path(path) / "iamglass", ec) &&
-               !fs::exists(fs::path(path) / "iamchert", ec)) {
+    } else if (!holdsIndex(request_.compress ? path : readableIndexFolder(path))) {
         control_.AddError("No index in " + path);
         Step(kStepDone);
         return;
@@ -160,7 +170,7 @@ void IndexRun::Run() {
     }
     if (!undone && stop == 0 && request_.verify) {
         Step(kStepVerifying);
-        Verify();
+        Verify(readableIndexFolder(path));
     }
     percentDone = 100;
     if (request_.handler != nullptr) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,6 +63,14 @@ std::string fieldPrefix(const std::string& name);
 // up a found document's hit positions reads one block instead of two.
 constexpr unsigned kIndexBlockSize = 32768;
 
+// The instants of a compress after which a test may cut it short, as a kill would: the
+// compacted copy is written; the index is moved aside; the copy has taken its place.
+enum class CompressStep { kCopied, kMovedAside, kReplaced };
+
+// Test seam: `observer` is called at each of those instants of every compress in the process
+// (none when empty). An exception it throws leaves the folders as they are at that instant.
+void observeCompressSteps(std::function<void(CompressStep)> observer);
+
 class IndexRun {
 public:
     IndexRun(std::shared_ptr<ServerCore> core, IndexRequest request);
@@ -106,7 +115,7 @@ private:
     void StoreOne(const DocRecord& record, Xapian::Document& document);
     void IndexOne(const std::string& name, ParsedDocument& doc, DocRecord& record);
     void Compress();
-    void Verify();
+    void Verify(const std::string& folder);
 
     std::shared_ptr<ServerCore> core_;
     IndexRequest request_;

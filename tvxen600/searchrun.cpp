@@ -7,6 +7,7 @@
 #include "engine/jobstatushandler.h"
 #include "engine/searchjob.h"
 #include "engine/searchresults.h"
+#include "tvxen600/indexfolder.h"
 #include "tvxen600/namepattern.h"
 #include "tvxen600/requestmatcher.h"
 #include "tvxen600/requestparser.h"
@@ -69,7 +70,7 @@ void SearchRun::Run() {
             handler->ReceiveSearching(path);
         }
         try {
-            db.add_database(Xapian::Database(path));
+            db.add_database(Xapian::Database(readableIndexFolder(path)));
             opened.push_back(path);
         } catch (const Xapian::Error& e) {
             control_.AddError("Unable to open index " + path + ": " + e.get_description());
