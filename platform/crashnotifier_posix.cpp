@@ -4,42 +4,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/process.h"
 
 extern char** environ;
 
 namespace platform {
 
 namespace {
-
-bool isExecutableFile(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
-
-// The program `name` stands for, as execvp would find it; empty when there is none.
-std::string findProgram(const std::string& name) {
-    if (name.empty())
-        return {};
-    if (name.find('/') != std::string::npos)
-        return isExecutableFile(name) ? name : std::string();
-    const char* search = ::getenv("PATH");
-    std::string folders = search && *search ? search : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    for (;;) {
-        size_t end = folders.find(':', start);
-        std::string folder = folders.substr(start, end == std::string::npos ? end : end - start);
-        std::string path = (folder.empty() ? std::string(".") : folder) + "/" + name;
-        if (isExecutableFile(path))
-            return path;
-        if (end == std::string::npos)
-            return {};
-        start = end + 1;
-    }
-}
 
 std::vector<char*> pointersTo(std::vector<std::string>& arguments) {
     std::vector<char*> pointers;
@@ -77,7 +51,7 @@ int CrashNotifier::prepare(const std::vector<std::string>& messageCommand,
     messageArguments_.clear();
     messageArgv_.clear();
     if (!messageCommand.empty()) {
-        messageProgram_ = findProgram(messageCommand.front());
+        findProgramOnPath(messageCommand.front(), messageProgram_);
         if (messageProgram_.empty()) {
             result = ENOENT;
         } else {
@@ -89,7 +63,7 @@ int CrashNotifier::prepare(const std::vector<std::string>& messageCommand,
 
     const char* chosen = ::getenv("TOLVENIX_SHELL_OPEN");
     std::string opener = chosen && *chosen ? chosen : "xdg-open";
-    openProgram_ = findProgram(opener);
+    findProgramOnPath(opener, openProgram_);
     // A target like an option is made a path, so that the opener cannot read it as one.
     std::string target =
         !reportPath.empty() && reportPath.front() == '-' ? "./" + reportPath : reportPath;

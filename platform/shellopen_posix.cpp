@@ -4,44 +4,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
 
+#include "platform/process.h"
+
 namespace platform {
 
 namespace {
-
-bool isExecutableFile(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
-
-// Finds `name` as execvp would, but before forking, where looking up is still allowed.
-int findProgram(const std::string& name, std::string& path) {
-    if (name.find('/') != std::string::npos) {
-        path = name;
-        return isExecutableFile(path) ? 0 : (::access(path.c_str(), F_OK) == 0 ? EACCES : ENOENT);
-    }
-    const char* search = ::getenv("PATH");
-    std::string folders = search && *search ? search : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    for (;;) {
-        size_t end = folders.find(':', start);
-        std::string folder = folders.substr(start, end == std::string::npos ? end : end - start);
-        path = (folder.empty() ? std::string(".") : folder) + "/" + name;
-        if (isExecutableFile(path))
-            return 0;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    path.clear();
-    return ENOENT;
-}
 
 // In the forked children only async-signal-safe calls are made.
 void reportAndExit(int errorFd, int error, int status) {
@@ -56,7 +28,7 @@ int shellOpen(const std::string& target) {
     const char* chosen = ::getenv("TOLVENIX_SHELL_OPEN");
     std::string name = chosen && *chosen ? chosen : "xdg-open";
     std::string program;
-    if (int error = findProgram(name, program))
+    if (int error = findProgramOnPath(name, program))
         return error;
     std::string argument = !target.empty() && target.front() == '-' ? "./" + target : target;
     std::vector<char*> argv = {name.data(), argument.data(), nullptr};
