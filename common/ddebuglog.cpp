@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "common/temporaryfiles.h"
 #include "common/textencoding.h"
+#include "platform/asciitext.h"
 #include "platform/debugchannel.h"
 #include "platform/registry.h"
 
@@ -22,29 +23,11 @@ constexpr uint32_t kOpenNew = 0x426;     // write, create, truncate, others may 
 constexpr uint32_t kOpenAppend = 0x406;  // write, create, others may read
 
 bool IsBlank(std::string_view text) {
-    for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\f' && c != '\r')
-            return false;
-    return true;
+    return platform::ascii::isAll(text, platform::ascii::isFormSpace);
 }
 
 bool IsBlank(const char* text) {
     return !text || IsBlank(std::string_view(text));
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // Where the extension's dot of a file name lies: the last "." after the last "/", "\\" or
@@ -240,7 +223,7 @@ void DDebugLog::WriteLine(const char* text) {
 }
 
 void DDebugLog::WriteLineLocked(std::string_view text) {
-    if (variant_ != kHalvane && EqualsNoCase(text, "$trunc")) {
+    if (variant_ != kHalvane && platform::ascii::equalsIgnoringCase(text, "$trunc")) {
         Truncate();
         return;
     }

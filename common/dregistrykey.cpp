@@ -6,23 +6,9 @@
 #include <string_view>
 
 #include "common/textencoding.h"
+#include "platform/asciitext.h"
 
-namespace {
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char a = text[i], b = prefix[i];
-        if (a >= 'a' && a <= 'z')
-            a = static_cast<char>(a - 'a' + 'A');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int DRegistryKey::fail(int error) {
     systemError_ = error;
@@ -54,7 +40,7 @@ int DRegistryKey::open(const char* path) {
     std::string_view text = path ? path : "";
     for (const auto& entry : kRoots) {
         std::string_view name = entry.name;
-        if (startsWithNoCase(text, name) && text.size() > name.size() &&
+        if (platform::ascii::startsWithIgnoringCase(text, name) && text.size() > name.size() &&
             text[name.size()] == '\\') {
             return openKey(entry.root, path + name.size() + 1);
         }

@@ -3,23 +3,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/asciitext.h"
+
 namespace {
 
 // The shared text of strings without a buffer of their own (moved-from strings). Its
 // capacity is 0, so nothing is ever written to it.
 char emptyText[1] = {0};
 
-char foldCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalNoCase(const char* a, const char* b, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        if (foldCase(a[i]) != foldCase(b[i]))
-            return false;
-    }
-    return true;
-}
+using platform::ascii::equalsIgnoringCase;
+using platform::ascii::isCSpace;
+using platform::ascii::toLower;
 
 // Position of `needle` in `haystack` at or after `from`, ASCII letters folded; npos when absent.
 size_t findFolded(std::string_view haystack, std::string_view needle, size_t from) {
@@ -27,18 +21,14 @@ size_t findFolded(std::string_view haystack, std::string_view needle, size_t fro
         return from <= haystack.size() ? from : std::string_view::npos;
     if (needle.size() > haystack.size())
         return std::string_view::npos;
-    const char first = foldCase(needle[0]);
+    const char first = toLower(needle[0]);
     const size_t last = haystack.size() - needle.size();
     for (size_t i = from; i <= last; ++i) {
-        if (foldCase(haystack[i]) == first &&
-            equalNoCase(haystack.data() + i + 1, needle.data() + 1, needle.size() - 1))
+        if (toLower(haystack[i]) == first &&
+            equalsIgnoringCase(haystack.substr(i + 1, needle.size() - 1), needle.substr(1)))
             return i;
     }
     return std::string_view::npos;
-}
-
-bool isWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 char* allocateText(uint32_t capacity) {
@@ -278,10 +268,10 @@ void DString::cut(int length) {
 
 void DString::trim() {
     uint32_t end = length_;
-    while (end > 0 && isWhiteSpace(buffer_[end - 1]))
+    while (end > 0 && isCSpace(buffer_[end - 1]))
         --end;
     uint32_t start = 0;
-    while (start < end && isWhiteSpace(buffer_[start]))
+    while (start < end && isCSpace(buffer_[start]))
         ++start;
     if (start == 0 && end == length_)
         return;

@@ -5,19 +5,16 @@
 #include <new>
 
 #include "common/dstring.h"
+#include "platform/asciitext.h"
 
 namespace {
 
 // The block of lists without a buffer of their own (moved-from lists); never written.
 char emptyBlock[2] = {0, 0};
 
-char foldCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool isBlankChar(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
+using platform::ascii::isCSpace;
+using platform::ascii::isFormSpace;
+using platform::ascii::toLower;
 
 // Runs `grow` on the pointer array, turning the container's exception into the library's.
 template <typename Grow>
@@ -167,12 +164,12 @@ const char* DStringList::item(int index) const {
 int DStringList::itemAsNumber(int index) const {
     const char* text = item(index);
     const char* start = text;
-    while (isBlankChar(*start))
+    while (isFormSpace(*start))
         ++start;
     if (*start == 0)
         return -1;
     // atoi's reading: white space, an optional sign, the digits up to the first other byte.
-    while (isBlankChar(*text) || *text == '\v')
+    while (isCSpace(*text))
         ++text;
     bool negative = false;
     if (*text == '+' || *text == '-')
@@ -203,7 +200,7 @@ int DStringList::indexOfNoCase(std::string_view text) const {
     for (int i = 0; i < count(); ++i) {
         const char* candidate = pointers_[static_cast<size_t>(i)];
         size_t j = 0;
-        while (j < text.size() && candidate[j] != 0 && foldCase(candidate[j]) == foldCase(text[j]))
+        while (j < text.size() && candidate[j] != 0 && toLower(candidate[j]) == toLower(text[j]))
             ++j;
         if (j == text.size() && candidate[j] == 0)
             return i;

@@ -4,16 +4,13 @@
 #include <ctime>
 
 #include "common/paths.h"
+#include "platform/asciitext.h"
 #include "platform/tempfolder.h"
 
 namespace {
 
 bool isBlank(std::string_view text) {
-    for (char c : text) {
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\f' && c != '\r')
-            return false;
-    }
-    return true;
+    return platform::ascii::isAll(text, platform::ascii::isFormSpace);
 }
 
 std::string userFolderOrRoot() {

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/asciitext.h"
 #include "text/dstemmer.h"
-#include "xml/textutil.h"
 
 namespace {
 
@@ -24,12 +24,7 @@ std::string readLine(std::istream& in) {
 // Trailing blanks go; then only the letters A to Z are lowered, as tolower does in the "C"
 // locale.
 void prepareWord(std::string& line) {
-    while (!line.empty() && isBlankChar(line.back()))
-        line.pop_back();
-    for (char& c : line) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    line = platform::ascii::toLower(platform::ascii::trimEnd(line, platform::ascii::isFormSpace));
 }
 
 }  // namespace

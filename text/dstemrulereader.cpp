@@ -3,23 +3,18 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/asciitext.h"
 #include "platform/files.h"
 #include "xml/textutil.h"
 
 namespace {
 
 std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlankChar(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlankChar(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return platform::ascii::trim(text, platform::ascii::isFormSpace);
 }
 
 // White space as the C library's number readers skip it in the "C" locale.
-bool isCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+using platform::ascii::isCSpace;
 
 }  // namespace
 

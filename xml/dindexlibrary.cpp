@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/asciitext.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "xml/pathutil.h"
@@ -12,24 +13,12 @@ namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
+// Blanks around the lines of the text form: the XML reader's blanks.
 std::string_view trimEnd(std::string_view text) {
-    while (!text.empty() && isBlankChar(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return platform::ascii::trimEnd(text, platform::ascii::isFormSpace);
 }
-
 std::string_view trim(std::string_view text) {
-    text = trimEnd(text);
-    while (!text.empty() && isBlankChar(text.front()))
-        text.remove_prefix(1);
-    return text;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        return lower(x) == lower(y);
-    });
+    return platform::ascii::trim(text, platform::ascii::isFormSpace);
 }
 
 // Hands out the lines of a text file as the C library's line reader with a buffer of
@@ -86,7 +75,7 @@ int DIndexLibrary::readText(const std::string& fileName) {
         text.remove_prefix(kUtf8ByteOrderMark.size());
     LineReader lines(text);
     std::string_view line;
-    if (!lines.next(line) || !equalsIgnoringAsciiCase(trim(line), kTextHeader))
+    if (!lines.next(line) || !platform::ascii::equalsIgnoringCase(trim(line), kTextHeader))
         return -1;
     if (lines.next(line))
         name_ = trimEnd(line);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/asciitext.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "xml/pathutil.h"
@@ -10,19 +11,7 @@
 
 namespace {
 
-inline char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
+using platform::ascii::equalsIgnoringCase;
 
 // Position of `needle` in `text` at or after `from`, ignoring ASCII case; npos when absent.
 // The needle starts with "<", which has no case, so memchr finds the candidates.
@@ -48,10 +37,6 @@ const char* find(const char* from, const char* end, std::string_view needle) {
     std::string_view haystack(from, static_cast<size_t>(end - from));
     size_t at = haystack.find(needle);
     return at == std::string_view::npos ? nullptr : from + at;
-}
-
-inline bool isXmlSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 }  // namespace
@@ -111,14 +96,9 @@ DXmlReader::TextSpan DXmlReader::store(std::string_view text) {
 void DXmlReader::record(std::string_view name, std::string_view text, int level) {
     if (isBlank(name))
         return;
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && isBlankChar(text[first]))
-        ++first;
-    while (last > first && isBlankChar(text[last - 1]))
-        --last;
+    const std::string_view value = platform::ascii::trim(text, platform::ascii::isFormSpace);
     names_.push_back(store(name));
-    values_.push_back(first == last ? store(" ") : store(text.substr(first, last - first)));
+    values_.push_back(value.empty() ? store(" ") : store(value));
     levels_.push_back(level);
     spans_.push_back(1);
 }
@@ -212,7 +192,7 @@ void DXmlReader::scan() {
             continue;
         }
         if (pending.empty()) {
-            while (p < end && isXmlSpace(*p))
+            while (p < end && platform::ascii::isCSpace(*p))
                 ++p;
             if (p == end || *p == '<' || *p == '&')
                 continue;

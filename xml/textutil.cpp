@@ -2,16 +2,14 @@
 
 #include <cstring>
 
+#include "platform/asciitext.h"
+
 bool isBlank(const char* text) {
     return text == nullptr || isBlank(std::string_view(text, std::strlen(text)));
 }
 
 bool isBlank(std::string_view text) {
-    for (char c : text) {
-        if (!isBlankChar(c))
-            return false;
-    }
-    return true;
+    return platform::ascii::isAll(text, platform::ascii::isFormSpace);
 }
 
 void appendUtf16UnitAsUtf8(uint16_t unit, std::string& out) {

@@ -6,14 +6,9 @@
 #include <string_view>
 
 // True for an absent (null) or empty text and for one made only of tab, line feed, form feed,
-// carriage return and space. Vertical tab is not blank.
+// carriage return and space (platform::ascii::isFormSpace). Vertical tab is not blank.
 bool isBlank(const char* text);
 bool isBlank(std::string_view text);
-
-// True for the bytes isBlank treats as blank.
-inline bool isBlankChar(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
 
 // Appends one UTF-16 code unit as UTF-8, on its own: one to three bytes, so a surrogate
 // becomes a three-byte sequence and pairs are not combined.
