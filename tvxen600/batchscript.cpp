@@ -1,6 +1,7 @@
 #include "tvxen600/batchscript.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -125,15 +126,23 @@ BatchScript::BatchScript(Server& server, ScriptOutput output)
     : server_(server), output_(std::move(output)) {}
 
 int BatchScript::RunFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A folder opens like a file but reads as nothing: it is no more a script than a file that
+    // cannot be opened.
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ec)) {
+        in.open(path, std::ios::binary);
+    }
+    std::ostringstream text;
+    if (in.is_open()) {
+        text << in.rdbuf();
+    }
+    if (!in.is_open() || in.bad()) {
         if (output_.error) {
             output_.error("Unable to open batch script " + path);
         }
         return 1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     return Run(text.str());
 }
 

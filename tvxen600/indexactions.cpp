@@ -9,6 +9,7 @@
 #include "engine/indexjob.h"
 #include "engine/jobstatushandler.h"
 #include "tvxen600/documentreader.h"
+#include "tvxen600/indexcheck.h"
 #include "tvxen600/indexfolder.h"
 #include "tvxen600/indexrun.h"
 #include "tvxen600/namepattern.h"
@@ -483,20 +484,18 @@ void IndexRun::Compress() {
 }
 
 void IndexRun::Verify(const std::string& folder) {
-    std::ostringstream report;
     try {
-        const size_t problems = Xapian::Database::check(folder, 0, &report);
-        if (problems > 0) {
-            control_.AddError("Index " + request_.indexPath + " has " + std::to_string(problems) +
-                              " problems: " + report.str());
-        }
-        Xapian::Database db(folder);
-        for (auto it = db.postlist_begin(""); it != db.postlist_end(""); ++it) {
-            DocRecord record;
-            if (!decodeDocRecord(db.get_document(*it).get_data(), record)) {
-                control_.AddError("Index " + request_.indexPath + ": document " +
-                                  std::to_string(*it) + " has no record");
+        const Xapian::Database db(folder);
+        // A job that only verifies reports the counts of the index it read.
+        docsInIndex = db.get_doccount();
+        wordsInIndex = static_cast<long long>(db.get_total_length());
+        const std::vector<std::string> problems = checkIndex(db);
+        if (!problems.empty()) {
+            std::string text;
+            for (const std::string& problem : problems) {
+                text += (text.empty() ? "" : "; ") + problem;
             }
+            control_.AddError("Index " + request_.indexPath + " has problems: " + text);
         }
     } catch (const Xapian::Error& e) {
         control_.AddError("Index " + request_.indexPath +

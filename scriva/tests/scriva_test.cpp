@@ -1,6 +1,8 @@
 // Runs the built scriva program against the real engine library: the usage text, a sample
 // script that indexes and searches, registry settings that change what the engine does, a
 // failed engine start, the engine's debug log and script errors.
+#include <unistd.h>
+
 #include <sstream>
 
 #include "platform/process.h"
@@ -19,6 +21,8 @@ struct Result {
 
 class ScrivaRunTest : public ScrivaTest {
 protected:
+    static constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
     void SetUp() override {
         ScrivaTest::SetUp();
         // The sample documents and rules as the sample script expects them, below the folder
@@ -30,10 +34,19 @@ protected:
         fs::create_directories(Path("home"));
     }
 
-    Result Run(const std::vector<std::string>& arguments) {
+    // Runs the program; `unprivileged` runs it as the user "nobody" when the tests run as root,
+    // for whom permission bits do not hold.
+    Result Run(const std::vector<std::string>& arguments, bool unprivileged = false) {
         platform::ProcessOptions options;
         options.program = SCRIVA_PROGRAM;
         options.arguments = arguments;
+        if (unprivileged && ::geteuid() == 0) {
+            EXPECT_TRUE(fs::exists(kSetpriv)) << kSetpriv << " is needed to run as another user";
+            options.program = kSetpriv;
+            options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                 SCRIVA_PROGRAM};
+            options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+        }
         options.workingFolder = Path("work");
         options.pipes = true;
         options.extraEnvironment = {{"TOLVENIX_REGISTRY_DIR", Path("registry")},
@@ -188,6 +201,36 @@ TEST_F(ScrivaRunTest, DebugLogInTheHomeFolder) {
     EXPECT_NE(text.str().find("Setting up Tolvenix Desktop Registry settings"), std::string::npos);
 }
 
+// A user who may only read an index can verify it: verify opens it for reading only.
+TEST_F(ScrivaRunTest, VerifyNeedsOnlyReadAccess) {
+    Write("docs/a.txt", "apple pie");
+    Write("make.txt", "set IndexPath " + Path("index") + "\nset ToAddDir " + Path("docs") +
+                          "\nindex create add\n");
+    Write("verify.txt", "set IndexPath " + Path("index") + "\nindex verify\n");
+    const Result made = Run({Path("make.txt"), "/t", "/h", Path("home")});
+    ASSERT_NE(made.out.find("Index " + Path("index") + ": 1 documents"), std::string::npos)
+        << made.out;
+
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    for (const auto& entry : fs::directory_iterator(Path("index"))) {
+        fs::permissions(entry.path(), readOnly);
+    }
+    fs::permissions(Path("index"), readOnly | fs::perms::owner_exec | fs::perms::group_exec |
+                                       fs::perms::others_exec);
+    // The other user passes through the test folder and writes its log in the home folder.
+    fs::permissions(Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    for (const auto& entry : fs::recursive_directory_iterator(Path("home"))) {
+        fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+    }
+    fs::permissions(Path("home"), fs::perms::all, fs::perm_options::add);
+
+    const Result verified = Run({Path("verify.txt"), "/t", "/h", Path("home")}, true);
+    EXPECT_EQ(verified.out.find("Error"), std::string::npos) << verified.out;
+    EXPECT_NE(verified.out.find("Index " + Path("index") + ": 1 documents"), std::string::npos)
+        << verified.out;
+    fs::permissions(Path("index"), fs::perms::owner_all, fs::perm_options::add);
+}
+
 TEST_F(ScrivaRunTest, ScriptErrorsComeThroughTheErrorCallback) {
     Write("script.txt", "echo first\nfrobnicate\necho last\n");
     Result result = Run({Path("script.txt"), "/t", "/h", Path("home")});
@@ -199,12 +242,17 @@ TEST_F(ScrivaRunTest, ScriptErrorsComeThroughTheErrorCallback) {
               std::string::npos)
         << result.out;
 
-    result = Run({Path("missing.txt"), "/t", "/h", Path("home")});
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_NE(result.out.find("Error reported through tvxInitInfo callback: Unable to open "
-                              "batch script " +
-                              Path("missing.txt") + "\n"),
-              std::string::npos);
+    // A folder opens without an error but is no script: it gets the same message.
+    fs::create_directories(Path("scripts"));
+    for (const std::string& unreadable : {Path("missing.txt"), Path("scripts")}) {
+        result = Run({unreadable, "/t", "/h", Path("home")});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_NE(result.out.find("Error reported through tvxInitInfo callback: Unable to open "
+                                  "batch script " +
+                                  unreadable + "\n"),
+                  std::string::npos)
+            << unreadable << ": " << result.out;
+    }
 
     const std::string longName = Path(std::string(300, 'n'));
     result = Run({longName});
