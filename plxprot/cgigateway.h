@@ -11,15 +11,17 @@
 //   "/cgi-bin/search/x/y"   => runs cgi-bin/search with PATH_INFO "/x/y"
 //   "/cgi-bin/missing"      => 404;  "/cgi-bin/notexecutable" => 403
 //   output without a header block => 502; still running at the time limit => 504
+//
+// The body of the program's answer is not gathered: once its header block is read, the rest
+// of its output goes to the client as the program writes it.
 #pragma once
-
-#include <httplib.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "plxprot/folderboundary.h"
+#include "plxprot/httpmessage.h"
 #include "plxprot/requestpath.h"
 
 namespace plxprot {
@@ -38,17 +40,18 @@ public:
 
     // Runs the program that `path` names (its first segment is "cgi-bin") for a request with
     // `method` ("GET", "HEAD" or "POST") and `req`'s header fields; `req`'s body goes to the
-    // program when `withBody` is set. Fills `res`, or, when the program answers with a local
+    // program when `withBody` is set. Fills `res`, whose body then streams the program's
+    // output (so `req` must outlive `res`), or, when the program answers with a local
     // Location, leaves `res` alone and sets `localRedirect` to that target.
-    void run(const httplib::Request& req, const std::string& method, const RequestPath& path,
-             bool withBody, httplib::Response& res, std::string& localRedirect) const;
+    void run(const HttpRequest& req, const std::string& method, const RequestPath& path,
+             bool withBody, HttpResponse& res, std::string& localRedirect) const;
 
     // The name of the CGI meta-variable for a header field ("User-Agent" => "HTTP_USER_AGENT");
     // empty for a name that cannot become one.
     static std::string metaVariableName(const std::string& fieldName);
 
 private:
-    std::vector<std::string> environmentFor(const httplib::Request& req, const std::string& method,
+    std::vector<std::string> environmentFor(const HttpRequest& req, const std::string& method,
                                             const RequestPath& path, bool withBody) const;
 
     Settings settings_;

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string_view>
 
+#include "platform/asciitext.h"
 #include "plxprot/cgiprocess.h"
 #include "plxprot/cgiresponse.h"
 #include "plxprot/plxprot.h"
@@ -35,12 +37,12 @@ bool isOwnOrHeaderName(std::string_view entry) {
     return std::find(std::begin(kOwnNames), std::end(kOwnNames), name) != std::end(kOwnNames);
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
+using platform::ascii::equalsIgnoringCase;
+
+// The program's header block may be at most this long; a longer one is answered 502.
+constexpr size_t kHeaderBlockLimit = 64 * 1024;
+// Output is read and passed on in pieces of this size.
+constexpr size_t kOutputPiece = 64 * 1024;
 
 // Header fields that do not become HTTP_* variables: the body's own (CONTENT_*), the secret,
 // and Proxy, which programs would read as HTTP_PROXY, their proxy setting.
@@ -77,8 +79,8 @@ std::string CgiGateway::metaVariableName(const std::string& fieldName) {
     for (char c : fieldName) {
         if (c == '-') {
             name += '_';
-        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-            name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        } else if (platform::ascii::isAlnum(c)) {
+            name += platform::ascii::toUpper(c);
         } else {
             // Underscores and other marks would let two different fields share one name.
             return std::string();
@@ -87,14 +89,12 @@ std::string CgiGateway::metaVariableName(const std::string& fieldName) {
     return name;
 }
 
-std::vector<std::string> CgiGateway::environmentFor(const httplib::Request& req,
+std::vector<std::string> CgiGateway::environmentFor(const HttpRequest& req,
                                                     const std::string& method,
                                                     const RequestPath& path, bool withBody) const {
     std::vector<std::string> environment = inheritedEnvironment_;
-    std::string host = req.get_header_value("Host");
-    std::string serverName = host.substr(0, host.find(':'));
-    std::transform(serverName.begin(), serverName.end(), serverName.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string host = req.header("Host");
+    std::string serverName = platform::ascii::toLower(host.substr(0, host.find(':')));
     auto add = [&environment](const std::string& name, const std::string& value) {
         environment.push_back(name + "=" + value);
     };
@@ -107,10 +107,10 @@ std::vector<std::string> CgiGateway::environmentFor(const httplib::Request& req,
     add("SCRIPT_NAME", "/cgi-bin/" + path.segments()[1]);
     add("PATH_INFO", path.joinedFrom(2));
     add("QUERY_STRING", path.query());
-    add("REMOTE_ADDR", req.remote_addr);
+    add("REMOTE_ADDR", req.remoteAddress);
     add("VIRTUAL_BASE", settings_.dataFolder);
-    if (withBody && req.has_header("Content-Type")) {
-        add("CONTENT_TYPE", req.get_header_value("Content-Type"));
+    if (withBody && req.hasHeader("Content-Type")) {
+        add("CONTENT_TYPE", req.header("Content-Type"));
     }
     if (withBody) {
         add("CONTENT_LENGTH", std::to_string(req.body.size()));
@@ -136,9 +136,8 @@ std::vector<std::string> CgiGateway::environmentFor(const httplib::Request& req,
     return environment;
 }
 
-void CgiGateway::run(const httplib::Request& req, const std::string& method,
-                     const RequestPath& path, bool withBody, httplib::Response& res,
-                     std::string& localRedirect) const {
+void CgiGateway::run(const HttpRequest& req, const std::string& method, const RequestPath& path,
+                     bool withBody, HttpResponse& res, std::string& localRedirect) const {
     if (path.segments().size() < 2 || !boundary_.valid()) {
         setStatusResponse(res, 404);
         return;
@@ -162,37 +161,77 @@ void CgiGateway::run(const httplib::Request& req, const std::string& method,
         return;
     }
 
-    CgiProcess::Result result =
-        CgiProcess::run(program, parentFolder(program), environmentFor(req, method, path, withBody),
-                        withBody ? std::string_view(req.body) : std::string_view(),
-                        settings_.timeLimit, settings_.cancelFd);
-    switch (result.outcome) {
-        case CgiProcess::Outcome::Finished:
-            break;
-        case CgiProcess::Outcome::TimedOut:
+    int error = 0;
+    std::shared_ptr<CgiProcess> process = CgiProcess::start(
+        program, parentFolder(program), environmentFor(req, method, path, withBody),
+        withBody ? std::string_view(req.body) : std::string_view(), settings_.timeLimit,
+        settings_.cancelFd, error);
+    if (!process) {
+        setStatusResponse(res, 500);
+        return;
+    }
+    std::string output;
+    CgiProcess::ReadResult read = CgiProcess::ReadResult::Data;
+    size_t emptyLine = 0;
+    for (size_t searched = 0;
+         findHeaderBlockEnd(output, searched, emptyLine) == std::string::npos;) {
+        if (output.size() > kHeaderBlockLimit) {
+            setStatusResponse(res, 502);
+            return;
+        }
+        searched = output.size() < 2 ? 0 : output.size() - 2;
+        read = process->read(output, kOutputPiece);
+        if (read == CgiProcess::ReadResult::TimedOut) {
             setStatusResponse(res, 504);
             return;
-        case CgiProcess::Outcome::Cancelled:
+        }
+        if (read == CgiProcess::ReadResult::Cancelled) {
             setStatusResponse(res, 503);
             return;
-        case CgiProcess::Outcome::StartFailed:
-            setStatusResponse(res, 500);
-            return;
+        }
+        if (read == CgiProcess::ReadResult::End) {
+            break;
+        }
     }
-    std::optional<CgiResponse> response = CgiResponse::parse(std::move(result.output));
+    std::optional<CgiResponse> response = CgiResponse::parse(std::move(output));
     if (!response) {
         setStatusResponse(res, 502);
         return;
     }
     if (response->isLocalRedirect()) {
+        // The program finishes its work before the target is served, as without a redirect.
+        std::string ignored;
+        while (process->read(ignored, kOutputPiece) == CgiProcess::ReadResult::Data) {
+            ignored.clear();
+        }
         localRedirect = response->location();
         return;
     }
     res.status = response->status();
     for (const auto& [name, value] : response->headers()) {
-        res.headers.emplace(name, value);
+        res.headers.emplace_back(name, value);
     }
-    res.body = std::move(response->body());
+    res.stream = [process, start = std::move(response->body())](BodySink& sink) {
+        if (!start.empty() && !sink.write(start.data(), start.size())) {
+            return false;
+        }
+        std::string piece;
+        while (true) {
+            piece.clear();
+            switch (process->read(piece, kOutputPiece)) {
+                case CgiProcess::ReadResult::Data:
+                    if (!sink.write(piece.data(), piece.size())) {
+                        return false;
+                    }
+                    break;
+                case CgiProcess::ReadResult::End:
+                    return true;
+                case CgiProcess::ReadResult::TimedOut:
+                case CgiProcess::ReadResult::Cancelled:
+                    return false;  // the answer is cut short; the connection ends
+            }
+        }
+    };
 }
 
 }  // namespace plxprot

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace plxprot {
@@ -44,6 +45,31 @@ bool makePipe(int ends[2]) {
         return false;
     }
     return true;
+}
+
+// The process groups of the programs that run now; 0 marks a free slot. A fixed table of
+// atomics, so that a signal handler may walk it.
+constexpr size_t kGroupSlots = 256;
+std::atomic<pid_t> gRunningGroups[kGroupSlots];
+
+void listGroup(pid_t group) {
+    for (std::atomic<pid_t>& slot : gRunningGroups) {
+        pid_t free = 0;
+        if (slot.compare_exchange_strong(free, group)) {
+            return;
+        }
+    }
+    // A full table only means that this program is not ended at exit.
+}
+
+// Called before the group's leader is reaped, so that a listed id is never a reused one.
+void unlistGroup(pid_t group) {
+    for (std::atomic<pid_t>& slot : gRunningGroups) {
+        pid_t listed = group;
+        if (slot.compare_exchange_strong(listed, 0)) {
+            return;
+        }
+    }
 }
 
 int millisecondsUntil(Clock::time_point deadline) {
@@ -112,119 +138,146 @@ int spawnProgram(const std::string& program, const std::string& workingFolder,
 
 }  // namespace
 
-CgiProcess::Result CgiProcess::run(const std::string& program, const std::string& workingFolder,
-                                   const std::vector<std::string>& environment,
-                                   std::string_view input, std::chrono::milliseconds timeLimit,
-                                   int cancelFd) {
-    Result result;
+std::unique_ptr<CgiProcess> CgiProcess::start(const std::string& program,
+                                              const std::string& workingFolder,
+                                              const std::vector<std::string>& environment,
+                                              std::string_view input,
+                                              std::chrono::milliseconds timeLimit, int cancelFd,
+                                              int& error) {
     int toChild[2] = {-1, -1};
     int fromChild[2] = {-1, -1};
     if (!makePipe(toChild)) {
-        result.error = errno;
-        return result;
+        error = errno;
+        return nullptr;
     }
     if (!makePipe(fromChild)) {
-        result.error = errno;
+        error = errno;
         closeOnce(toChild[0]);
         closeOnce(toChild[1]);
-        return result;
+        return nullptr;
     }
-
     pid_t pid = -1;
-    int error = spawnProgram(program, workingFolder, environment, toChild[0], fromChild[1], pid);
+    error = spawnProgram(program, workingFolder, environment, toChild[0], fromChild[1], pid);
     closeOnce(toChild[0]);
     closeOnce(fromChild[1]);
     if (error != 0) {
         closeOnce(toChild[1]);
         closeOnce(fromChild[0]);
-        result.error = error;
-        return result;
+        return nullptr;
     }
-
-    int writeFd = toChild[1];
-    int readFd = fromChild[0];
-    fcntl(writeFd, F_SETFL, fcntl(writeFd, F_GETFL) | O_NONBLOCK);
-    fcntl(readFd, F_SETFL, fcntl(readFd, F_GETFL) | O_NONBLOCK);
-    size_t written = 0;
+    listGroup(pid);
+    fcntl(toChild[1], F_SETFL, fcntl(toChild[1], F_GETFL) | O_NONBLOCK);
+    fcntl(fromChild[0], F_SETFL, fcntl(fromChild[0], F_GETFL) | O_NONBLOCK);
     if (input.empty()) {
-        closeOnce(writeFd);
+        closeOnce(toChild[1]);
     }
+    return std::unique_ptr<CgiProcess>(
+        new CgiProcess(pid, toChild[1], fromChild[0], input, Clock::now() + timeLimit, cancelFd));
+}
 
-    const Clock::time_point deadline = Clock::now() + timeLimit;
-    result.outcome = Outcome::TimedOut;
-    char buffer[65536];
-    while (readFd >= 0) {
+CgiProcess::CgiProcess(pid_t pid, int writeFd, int readFd, std::string_view input,
+                       Clock::time_point deadline, int cancelFd)
+    : pid_(pid),
+      writeFd_(writeFd),
+      readFd_(readFd),
+      input_(input),
+      deadline_(deadline),
+      cancelFd_(cancelFd) {}
+
+CgiProcess::~CgiProcess() {
+    closeOnce(writeFd_);
+    closeOnce(readFd_);
+    // The output is complete; give the program the rest of its time to exit.
+    bool exited = false;
+    while (ended_) {
+        int status = 0;
+        pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_ || (done < 0 && errno != EINTR)) {
+            exited = true;
+            break;
+        }
+        if (millisecondsUntil(deadline_) == 0 || isReadable(cancelFd_)) {
+            break;
+        }
+        usleep(2000);
+    }
+    if (!exited) {
+        killGroup(pid_);
+        unlistGroup(pid_);
+        waitForExit(pid_);
+    } else {
+        // Reaped already: what it started may still run in its group.
+        unlistGroup(pid_);
+    }
+}
+
+CgiProcess::ReadResult CgiProcess::read(std::string& output, size_t most) {
+    if (ended_) {
+        return ReadResult::End;
+    }
+    while (true) {
         pollfd entries[3];
         nfds_t count = 0;
-        entries[count++] = pollfd{readFd, POLLIN, 0};
+        entries[count++] = pollfd{readFd_, POLLIN, 0};
         int writeIndex = -1;
-        if (writeFd >= 0) {
+        if (writeFd_ >= 0) {
             writeIndex = static_cast<int>(count);
-            entries[count++] = pollfd{writeFd, POLLOUT, 0};
+            entries[count++] = pollfd{writeFd_, POLLOUT, 0};
         }
         int cancelIndex = -1;
-        if (cancelFd >= 0) {
+        if (cancelFd_ >= 0) {
             cancelIndex = static_cast<int>(count);
-            entries[count++] = pollfd{cancelFd, POLLIN, 0};
+            entries[count++] = pollfd{cancelFd_, POLLIN, 0};
         }
-        int timeout = millisecondsUntil(deadline);
+        int timeout = millisecondsUntil(deadline_);
         if (timeout == 0) {
-            break;
+            return ReadResult::TimedOut;
         }
         int ready = poll(entries, count, timeout);
         if (ready < 0 && errno != EINTR) {
-            break;
+            return ReadResult::TimedOut;
         }
         if (ready <= 0) {
             continue;
         }
         if (cancelIndex >= 0 && entries[cancelIndex].revents != 0) {
-            result.outcome = Outcome::Cancelled;
-            break;
+            return ReadResult::Cancelled;
         }
         if (writeIndex >= 0 && entries[writeIndex].revents != 0) {
-            ssize_t sent = write(writeFd, input.data() + written, input.size() - written);
+            ssize_t sent = write(writeFd_, input_.data() + written_, input_.size() - written_);
             if (sent > 0) {
-                written += static_cast<size_t>(sent);
+                written_ += static_cast<size_t>(sent);
             }
             // A program that exits without reading its input gets no more of it.
-            if (written == input.size() || (sent < 0 && errno != EAGAIN && errno != EINTR)) {
-                closeOnce(writeFd);
+            if (written_ == input_.size() || (sent < 0 && errno != EAGAIN && errno != EINTR)) {
+                closeOnce(writeFd_);
             }
         }
         if (entries[0].revents != 0) {
-            ssize_t got = read(readFd, buffer, sizeof buffer);
+            const size_t before = output.size();
+            output.resize(before + most);
+            ssize_t got = ::read(readFd_, output.data() + before, most);
+            output.resize(before + (got > 0 ? static_cast<size_t>(got) : 0));
             if (got > 0) {
-                result.output.append(buffer, static_cast<size_t>(got));
-            } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-                closeOnce(readFd);
-                result.outcome = Outcome::Finished;
+                return ReadResult::Data;
+            }
+            if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+                closeOnce(readFd_);
+                closeOnce(writeFd_);
+                ended_ = true;
+                return ReadResult::End;
             }
         }
     }
-    closeOnce(writeFd);
-    closeOnce(readFd);
+}
 
-    // The output is complete; give the program the rest of its time to exit.
-    if (result.outcome == Outcome::Finished) {
-        while (true) {
-            int status = 0;
-            pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid || (done < 0 && errno != EINTR)) {
-                return result;
-            }
-            if (millisecondsUntil(deadline) == 0 || isReadable(cancelFd)) {
-                break;
-            }
-            usleep(2000);
+void CgiProcess::endAllRunning() noexcept {
+    for (std::atomic<pid_t>& slot : gRunningGroups) {
+        pid_t group = slot.load();
+        if (group > 0) {
+            kill(-group, SIGKILL);
         }
     }
-    killGroup(pid);
-    waitForExit(pid);
-    if (result.outcome != Outcome::Finished) {
-        result.output.clear();
-    }
-    return result;
 }
 
 }  // namespace plxprot

@@ -2,54 +2,14 @@
 
 #include <string_view>
 
+#include "platform/asciitext.h"
+#include "plxprot/httpmessage.h"
+
 namespace plxprot {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') {
-            x = static_cast<char>(x - 'A' + 'a');
-        }
-        if (y >= 'A' && y <= 'Z') {
-            y = static_cast<char>(y - 'A' + 'a');
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// An HTTP token: letters, digits and the few marks that field names may contain.
-bool isFieldName(std::string_view name) {
-    if (name.empty()) {
-        return false;
-    }
-    for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-        if (!ok) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
+using platform::ascii::equalsIgnoringCase;
 
 // "404 Not Found" => 404; -1 for anything that does not start with a status code.
 int readStatus(std::string_view value) {
@@ -58,7 +18,7 @@ int readStatus(std::string_view value) {
     }
     int code = 0;
     for (size_t i = 0; i < 3; ++i) {
-        if (value[i] < '0' || value[i] > '9') {
+        if (!platform::ascii::isDigit(value[i])) {
             return -1;
         }
         code = code * 10 + (value[i] - '0');
@@ -93,11 +53,12 @@ std::optional<CgiResponse> CgiResponse::parse(std::string output) {
             break;
         }
         size_t colon = line.find(':');
-        if (colon == std::string_view::npos || !isFieldName(line.substr(0, colon))) {
+        if (colon == std::string_view::npos || !isHttpToken(line.substr(0, colon))) {
             return std::nullopt;
         }
         std::string_view name = line.substr(0, colon);
-        std::string_view value = trim(line.substr(colon + 1));
+        std::string_view value =
+            platform::ascii::trim(line.substr(colon + 1), platform::ascii::isSpaceOrTab);
         if (value.find('\r') != std::string_view::npos) {
             return std::nullopt;
         }

@@ -8,13 +8,13 @@
 //   "/link/x" where link points outside => 403
 #pragma once
 
-#include <httplib.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "plxprot/folderboundary.h"
+#include "plxprot/httpmessage.h"
 #include "plxprot/requestpath.h"
 
 namespace plxprot {
@@ -28,12 +28,12 @@ public:
     // Fills `res` for `path` (whose verdict is Ok). `rangeHeader` is the request's Range value
     // or empty. With `headOnly` no file content is read; the headers are those of a GET.
     void serve(const RequestPath& path, const std::string& rangeHeader, bool headOnly,
-               httplib::Response& res) const;
+               HttpResponse& res) const;
 
 private:
     // Answers with the regular file open as `fd` (taken over) of which `info` is the status.
     void serveFile(int fd, const struct stat& info, const std::string& typeName,
-                   const std::string& rangeHeader, bool headOnly, httplib::Response& res) const;
+                   const std::string& rangeHeader, bool headOnly, HttpResponse& res) const;
 
     FolderBoundary boundary_;
     std::vector<std::string> defaultDocuments_;

@@ -70,7 +70,7 @@ CollectionFiles::CollectionFiles(const std::string& dataFolder,
     : boundary_(dataFolder), defaultDocuments_(std::move(defaultDocuments)) {}
 
 void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHeader, bool headOnly,
-                            httplib::Response& res) const {
+                            HttpResponse& res) const {
     std::string relative;
     for (const std::string& segment : path.segments()) {
         if (!relative.empty()) {
@@ -133,11 +133,11 @@ void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHea
 
 void CollectionFiles::serveFile(int fd, const struct stat& info, const std::string& typeName,
                                 const std::string& rangeHeader, bool headOnly,
-                                httplib::Response& res) const {
+                                HttpResponse& res) const {
     auto file = std::make_shared<OpenFile>(fd);
     const uint64_t size = static_cast<uint64_t>(info.st_size);
     const std::string type(mimeTypeForName(typeName));
-    res.set_header("Accept-Ranges", "bytes");
+    res.setHeader("Accept-Ranges", "bytes");
 
     ByteRange range = ByteRange::parse(rangeHeader, size);
     uint64_t first = 0;
@@ -145,16 +145,16 @@ void CollectionFiles::serveFile(int fd, const struct stat& info, const std::stri
     res.status = 200;
     if (range.kind() == ByteRange::Kind::Unsatisfiable) {
         setStatusResponse(res, 416);
-        res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        res.setHeader("Content-Range", "bytes */" + std::to_string(size));
         return;
     }
     if (range.kind() == ByteRange::Kind::Partial) {
         first = range.first();
         length = range.length();
         res.status = 206;
-        res.set_header("Content-Range", "bytes " + std::to_string(range.first()) + "-" +
-                                            std::to_string(range.last()) + "/" +
-                                            std::to_string(size));
+        res.setHeader("Content-Range", "bytes " + std::to_string(range.first()) + "-" +
+                                           std::to_string(range.last()) + "/" +
+                                           std::to_string(size));
     }
 
     if (length == 0 || (!headOnly && length <= kWholeReadLimit)) {
@@ -163,24 +163,24 @@ void CollectionFiles::serveFile(int fd, const struct stat& info, const std::stri
             setStatusResponse(res, 500);
             return;
         }
-        res.body = std::move(body);
-        res.set_header("Content-Type", type);
+        res.setContent(std::move(body), type);
         return;
     }
-    // Streamed (or, for HEAD, only announced): the library asks for the content piece by piece
-    // at offsets from 0, which are offsets from `first` in the file.
-    res.set_content_provider(
-        static_cast<size_t>(length), type,
-        [file, first](size_t offset, size_t wanted, httplib::DataSink& sink) {
-            try {
-                char* buffer = streamBuffer();
-                size_t chunk = wanted < kStreamChunk ? wanted : kStreamChunk;
-                return readAt(file->fd(), buffer, chunk, first + offset) &&
-                       sink.write(buffer, chunk);
-            } catch (...) {
+    // Streamed (or, for HEAD, only announced) in pieces from `first` on.
+    res.setHeader("Content-Type", type);
+    res.streamLength = length;
+    res.stream = [file, first, length](BodySink& sink) {
+        char* buffer = streamBuffer();
+        for (uint64_t offset = 0; offset < length;) {
+            size_t chunk = length - offset < kStreamChunk ? static_cast<size_t>(length - offset)
+                                                          : kStreamChunk;
+            if (!readAt(file->fd(), buffer, chunk, first + offset) || !sink.write(buffer, chunk)) {
                 return false;  // ends the connection; the response cannot be completed
             }
-        });
+            offset += chunk;
+        }
+        return true;
+    };
 }
 
 }  // namespace plxprot

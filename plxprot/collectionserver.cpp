@@ -1,24 +1,28 @@
 #include "plxprot/collectionserver.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <httplib.h>
-
-#include <algorithm>
-#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/asciitext.h"
 #include "plxprot/cgigateway.h"
 #include "plxprot/collectionfiles.h"
-#include "plxprot/connectionstream.h"
+#include "plxprot/httpconnection.h"
+#include "plxprot/httpmessage.h"
 #include "plxprot/plxprot.h"
+#include "plxprot/requesthead.h"
 #include "plxprot/requestlog.h"
 #include "plxprot/requestpath.h"
 #include "plxprot/requestsecret.h"
+#include "plxprot/responsewriter.h"
 #include "plxprot/statusresponse.h"
 
 namespace plxprot {
@@ -26,65 +30,28 @@ namespace plxprot {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using platform::ascii::equalsIgnoringCase;
 
 // Local redirects a cgi-bin program may chain before the answer is 502.
 constexpr int kMaxLocalRedirects = 5;
+// Requests served on one connection before it is closed.
+constexpr int kMaxRequestsPerConnection = 1000;
+// How long an open connection may wait for its next request.
+constexpr std::chrono::milliseconds kKeepAliveTime{5000};
+// How long one receive or send may wait for the client.
+constexpr int kSocketTimeoutSeconds = 5;
+// Connections accepted but not yet taken by a worker; more are closed at once.
+constexpr size_t kMaxWaitingConnections = 1024;
 
-// Start of the request the current worker thread is handling, for the request log.
-thread_local Clock::time_point tRequestStart{};
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// True when the request announces a body; the library reads one only for routed POSTs, so a
-// refused request with a body must end its connection.
-bool hasBody(const httplib::Request& req) {
-    if (req.has_header("Transfer-Encoding")) {
-        return true;
-    }
-    std::string length = req.get_header_value("Content-Length");
-    return !length.empty() && length != "0";
+void setSocketTimeouts(int fd) {
+    timeval timeout{kSocketTimeoutSeconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 }  // namespace
-
-// The library's server with its listening socket in reach (for the backlog) and its
-// connections served through ConnectionStream. The loop is the library's own keep-alive loop:
-// requests on one connection until the client or the last allowed request closes it, the
-// connection stays idle too long, or the server stops.
-class CollectionServer::Listener : public httplib::Server {
-public:
-    int listeningSocket() const { return svr_sock_; }
-
-private:
-    bool process_and_close_socket(socket_t sock) override {
-        bool served = false;
-        try {
-            ConnectionStream stream(sock, std::chrono::milliseconds(read_timeout_sec_ * 1000 +
-                                                                    read_timeout_usec_ / 1000));
-            for (size_t left = keep_alive_max_count_;
-                 left > 0 &&
-                 stream.waitForRequest(std::chrono::seconds(keep_alive_timeout_sec_), svr_sock_);
-                 --left) {
-                bool connectionClosed = false;
-                served = process_request(stream, left == 1, connectionClosed, nullptr);
-                served = stream.flush() && served;
-                if (!served || connectionClosed) {
-                    break;
-                }
-            }
-        } catch (...) {
-            served = false;  // nothing may leave a worker thread; the connection just ends
-        }
-        shutdown(sock, SHUT_RDWR);
-        close(sock);
-        return served;
-    }
-};
 
 CollectionServer::CollectionServer(Options options) : options_(std::move(options)) {}
 
@@ -125,49 +92,24 @@ bool CollectionServer::start(std::string& error) {
         error = "no request secret";
         return false;
     }
-    if (pipe2(cancelPipe_, O_CLOEXEC) != 0) {
-        error = "no pipe";
-        return false;
-    }
-
-    listener_ = std::make_unique<Listener>();
-    const size_t threads = options_.threadCount == 0 ? 1 : options_.threadCount;
-    listener_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    listener_->set_tcp_nodelay(true);
-    listener_->set_keep_alive_max_count(1000);
-    listener_->set_keep_alive_timeout(5);
-    listener_->set_socket_options([](socket_t sock) { fcntl(sock, F_SETFD, FD_CLOEXEC); });
-    listener_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        return screenRequest(req, res) ? httplib::Server::HandlerResponse::Handled
-                                       : httplib::Server::HandlerResponse::Unhandled;
-    });
-    listener_->Post("[\\s\\S]*", [this](const httplib::Request& req, httplib::Response& res) {
-        try {
-            runProgram(req, "POST", RequestPath::parse(req.target), res);
-        } catch (...) {
-            res.headers.clear();
-            setStatusResponse(res, 500);
-        }
-    });
-    listener_->set_exception_handler([](const httplib::Request&, httplib::Response& res,
-                                        std::exception_ptr) { setStatusResponse(res, 500); });
-    listener_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        logRequest(req, res);
-    });
-
-    port_ = listener_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) {
+    listeningFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listeningFd_ < 0 ||
+        bind(listeningFd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listeningFd_, SOMAXCONN) != 0 ||
+        getsockname(listeningFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        pipe2(cancelPipe_, O_CLOEXEC) != 0) {
         error = "cannot bind 127.0.0.1";
-        port_ = 0;
-        listener_.reset();
-        close(cancelPipe_[0]);
-        close(cancelPipe_[1]);
-        cancelPipe_[0] = cancelPipe_[1] = -1;
+        if (listeningFd_ >= 0) {
+            close(listeningFd_);
+        }
+        listeningFd_ = -1;
         return false;
     }
-    // The library listens with a backlog of 5, which drops connections that a browser or a
-    // load test opens at once.
-    ::listen(listener_->listeningSocket(), SOMAXCONN);
+    port_ = ntohs(address.sin_port);
 
     CgiGateway::Settings settings;
     settings.cgiFolder = rootFolderOf(options_.dataFolder) + "/cgi-bin";
@@ -177,17 +119,12 @@ bool CollectionServer::start(std::string& error) {
     settings.port = port_;
     gateway_ = std::make_unique<CgiGateway>(std::move(settings));
 
-    thread_ = std::thread([this] {
-        try {
-            listener_->listen_after_bind();
-        } catch (...) {
-            // Nothing may leave the thread; the server is simply no longer serving.
-        }
-    });
-    // stop() must not run before the library has begun listening, or it would be missed.
-    for (int i = 0; i < 5000 && !listener_->is_running(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stopping_ = false;
+    const size_t threads = options_.threadCount == 0 ? 1 : options_.threadCount;
+    for (size_t i = 0; i < threads; ++i) {
+        workers_.emplace_back([this] { serveConnections(); });
     }
+    acceptThread_ = std::thread([this] { acceptConnections(); });
     running_ = true;
     return true;
 }
@@ -197,15 +134,26 @@ void CollectionServer::stop() {
         return;
     }
     running_ = false;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        stopping_ = true;
+    }
+    queueReady_.notify_all();
     char byte = 1;
     if (write(cancelPipe_[1], &byte, 1) != 1) {
         // The pipe cannot be full with one byte; running programs then end at their limit.
     }
-    listener_->stop();
-    if (thread_.joinable()) {
-        thread_.join();
+    acceptThread_.join();
+    for (std::thread& worker : workers_) {
+        worker.join();
     }
-    listener_.reset();
+    workers_.clear();
+    for (int fd : waiting_) {
+        close(fd);
+    }
+    waiting_.clear();
+    close(listeningFd_);
+    listeningFd_ = -1;
     gateway_.reset();
     files_.reset();
     close(cancelPipe_[0]);
@@ -214,15 +162,182 @@ void CollectionServer::stop() {
     port_ = 0;
 }
 
-bool CollectionServer::isAuthorized(const httplib::Request& req) const {
-    if (req.get_header_value_count(PLX_SECRET_HEADER) != 1 ||
-        !secretMatches(req.get_header_value(PLX_SECRET_HEADER), options_.secret)) {
+void CollectionServer::acceptConnections() {
+    while (true) {
+        pollfd entries[2] = {{listeningFd_, POLLIN, 0}, {cancelPipe_[0], POLLIN, 0}};
+        if (poll(entries, 2, -1) < 0 && errno != EINTR) {
+            return;
+        }
+        if (entries[1].revents != 0) {
+            return;  // the server stops
+        }
+        if (entries[0].revents == 0) {
+            continue;
+        }
+        int fd = accept4(listeningFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE) {
+                poll(nullptr, 0, 10);  // out of descriptors: let the workers close some
+            }
+            continue;
+        }
+        setSocketTimeouts(fd);
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            if (waiting_.size() < kMaxWaitingConnections) {
+                waiting_.push_back(fd);
+                fd = -1;
+            }
+        }
+        if (fd >= 0) {
+            close(fd);
+        } else {
+            queueReady_.notify_one();
+        }
+    }
+}
+
+void CollectionServer::serveConnections() {
+    while (true) {
+        int fd;
+        {
+            std::unique_lock<std::mutex> lock(queueMutex_);
+            queueReady_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            fd = waiting_.front();
+            waiting_.pop_front();
+        }
+        try {
+            serveConnection(fd);
+        } catch (...) {
+            // Nothing may leave a worker thread; the connection has ended with its object.
+        }
+    }
+}
+
+void CollectionServer::serveConnection(int fd) {
+    HttpConnection connection(fd);
+    const HttpConnection::Limits limits;
+    for (int left = kMaxRequestsPerConnection;
+         left > 0 && connection.waitForRequest(kKeepAliveTime, stopping_); --left) {
+        const Clock::time_point start = Clock::now();
+        std::string head;
+        HttpConnection::HeadResult read = connection.readHead(head, limits);
+        if (read == HttpConnection::HeadResult::Closed) {
+            return;
+        }
+        HttpRequest req;
+        HttpResponse res;
+        ResponseFraming framing;
+        framing.closeAfter = true;
+        bool keepOpen = false;
+        if (read == HttpConnection::HeadResult::RequestLineTooLong) {
+            setStatusResponse(res, 414);
+        } else if (read == HttpConnection::HeadResult::HeadTooLarge) {
+            setStatusResponse(res, 431);
+        } else if (int status = parseRequestHead(head, req)) {
+            setStatusResponse(res, status);
+        } else {
+            req.remoteAddress = connection.remoteAddress();
+            try {
+                keepOpen = answer(connection, req, res);
+            } catch (...) {
+                res = HttpResponse();
+                setStatusResponse(res, 500);
+                keepOpen = false;
+            }
+            framing.headOnly = req.method == "HEAD";
+            framing.chunkedAllowed = req.version == "HTTP/1.1";
+            framing.closeAfter = !keepOpen || left == 1 || wantsClose(req) || stopping_.load();
+        }
+        head.clear();
+        uint64_t bytes = 0;
+        const bool sent = sendResponse(connection, res, framing, bytes);
+        logRequest(req, res.status, bytes, start);
+        if (sent && !keepOpen) {
+            connection.closeAfterRefusal();
+        }
+        if (!sent || framing.closeAfter) {
+            return;
+        }
+    }
+}
+
+bool CollectionServer::answer(HttpConnection& connection, HttpRequest& req, HttpResponse& res) {
+    if (!isAuthorized(req)) {
+        setStatusResponse(res, 403);
         return false;
     }
-    if (req.get_header_value_count("Host") != 1) {
+    const BodyFraming body = bodyFramingOf(req);
+    if (body.error != 0) {
+        setStatusResponse(res, body.error);
         return false;
     }
-    std::string host = req.get_header_value("Host");
+    const bool withBody = body.kind != BodyFraming::Kind::None;
+    const std::string& method = req.method;
+    const bool head = method == "HEAD";
+    if (method != "GET" && !head && method != "POST") {
+        setStatusResponse(res, 405);
+        res.setHeader("Allow", "GET, HEAD, POST");
+        return false;
+    }
+    RequestPath path = RequestPath::parse(req.target);
+    if (path.verdict() != RequestPath::Verdict::Ok) {
+        setStatusResponse(res, path.verdict() == RequestPath::Verdict::Forbidden ? 403 : 400);
+        return false;
+    }
+    const bool program = !path.segments().empty() && path.segments()[0] == "cgi-bin";
+    if (method == "POST" && !program) {
+        setStatusResponse(res, 405);
+        res.setHeader("Allow", "GET, HEAD");
+        return false;
+    }
+    if (method == "POST" && withBody) {
+        if (body.kind == BodyFraming::Kind::Length && body.length > options_.maxBodySize) {
+            setStatusResponse(res, 413);
+            return false;
+        }
+        if (equalsIgnoringCase(req.header("Expect"), "100-continue") &&
+            !connection.write("HTTP/1.1 100 Continue\r\n\r\n")) {
+            return false;
+        }
+        HttpConnection::BodyResult read =
+            body.kind == BodyFraming::Kind::Length
+                ? connection.readBody(body.length, req.body)
+                : connection.readChunkedBody(options_.maxBodySize, req.body);
+        switch (read) {
+            case HttpConnection::BodyResult::Ok:
+                break;
+            case HttpConnection::BodyResult::TooLarge:
+                setStatusResponse(res, 413);
+                return false;
+            case HttpConnection::BodyResult::Malformed:
+                setStatusResponse(res, 400);
+                return false;
+            case HttpConnection::BodyResult::Failed:
+                throw std::runtime_error("the body did not arrive");
+        }
+    }
+    if (program) {
+        runProgram(req, method, path, res);
+    } else {
+        files_->serve(path, req.header("Range"), head, res);
+    }
+    // A body that was not read would be taken for the next request.
+    return method == "POST" || !withBody;
+}
+
+bool CollectionServer::isAuthorized(const HttpRequest& req) const {
+    if (req.headerCount(PLX_SECRET_HEADER) != 1 ||
+        !secretMatches(req.header(PLX_SECRET_HEADER), options_.secret)) {
+        return false;
+    }
+    if (req.headerCount("Host") != 1) {
+        return false;
+    }
+    std::string host = req.header("Host");
     std::string_view name = host;
     size_t colon = host.find(':');
     if (colon != std::string::npos) {
@@ -234,62 +349,8 @@ bool CollectionServer::isAuthorized(const httplib::Request& req) const {
     return equalsIgnoringCase(name, "localhost") || name == "127.0.0.1";
 }
 
-bool CollectionServer::screenRequest(const httplib::Request& req, httplib::Response& res) {
-    tRequestStart = Clock::now();
-    try {
-        // The library would apply the Range field and the Accept-Encoding field once more to
-        // the answers built here (slicing a 206 again, compressing a part); they are answered
-        // here instead. The request object is the library's own, not a constant.
-        auto& request = const_cast<httplib::Request&>(req);
-        const std::string range = req.get_header_value("Range");
-        request.ranges.clear();
-        request.headers.erase("Accept-Encoding");
-
-        const bool withBody = hasBody(req);
-        auto refuse = [&res, withBody](int status) {
-            setStatusResponse(res, status);
-            if (withBody) {
-                res.set_header("Connection", "close");
-            }
-            return true;
-        };
-        if (!isAuthorized(req)) {
-            return refuse(403);
-        }
-        const std::string& method = req.method;
-        const bool head = method == "HEAD";
-        if (method != "GET" && !head && method != "POST") {
-            refuse(405);
-            res.set_header("Allow", "GET, HEAD, POST");
-            return true;
-        }
-        RequestPath path = RequestPath::parse(req.target);
-        if (path.verdict() != RequestPath::Verdict::Ok) {
-            return refuse(path.verdict() == RequestPath::Verdict::Forbidden ? 403 : 400);
-        }
-        if (!path.segments().empty() && path.segments()[0] == "cgi-bin") {
-            if (method == "POST") {
-                return false;  // routed to the POST handler once the library has the body
-            }
-            runProgram(req, method, path, res);
-        } else if (method == "POST") {
-            refuse(405);
-            res.set_header("Allow", "GET, HEAD");
-        } else {
-            files_->serve(path, range, head, res);
-        }
-        if (withBody) {
-            res.set_header("Connection", "close");
-        }
-    } catch (...) {
-        res.headers.clear();
-        setStatusResponse(res, 500);
-    }
-    return true;
-}
-
-void CollectionServer::runProgram(const httplib::Request& req, const std::string& method,
-                                  const RequestPath& path, httplib::Response& res) {
+void CollectionServer::runProgram(const HttpRequest& req, const std::string& method,
+                                  const RequestPath& path, HttpResponse& res) {
     RequestPath current = path;
     std::string currentMethod = method;
     bool withBody = method == "POST";
@@ -315,23 +376,20 @@ void CollectionServer::runProgram(const httplib::Request& req, const std::string
     setStatusResponse(res, 502);
 }
 
-void CollectionServer::logRequest(const httplib::Request& req, const httplib::Response& res) {
+void CollectionServer::logRequest(const HttpRequest& req, int status, uint64_t bytes,
+                                  Clock::time_point start) {
     if (!RequestLog::enabled()) {
         return;
     }
     try {
-        double milliseconds = 0;
-        if (tRequestStart != Clock::time_point{}) {
-            milliseconds =
-                std::chrono::duration<double, std::milli>(Clock::now() - tRequestStart).count();
-        }
-        tRequestStart = Clock::time_point{};
-        size_t bytes = res.body.empty() ? res.content_length_ : res.body.size();
+        const double milliseconds =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         std::string path = req.target.substr(0, req.target.find('?'));
         char timing[32];
         std::snprintf(timing, sizeof timing, "%.2f", milliseconds);
-        RequestLog::write("plxProt: " + req.method + " " + path + " " + std::to_string(res.status) +
-                          " " + std::to_string(bytes) + " bytes " + timing + " ms");
+        RequestLog::write("plxProt: " + (req.method.empty() ? std::string("-") : req.method) + " " +
+                          path + " " + std::to_string(status) + " " + std::to_string(bytes) +
+                          " bytes " + timing + " ms");
     } catch (...) {
         // Logging never fails a request.
     }

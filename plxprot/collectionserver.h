@@ -2,33 +2,46 @@
 // answers from a collection's data folder (CollectionFiles) and runs the programs of its root
 // folder's cgi-bin folder (CgiGateway).
 //
-// Every request is checked before anything else: it must carry the per-run secret in the
-// PLX_SECRET_HEADER field and a Host of "localhost" or "127.0.0.1", with this server's port or
-// none; otherwise 403. Methods other than GET, HEAD and POST get 405, POST is accepted only by
-// cgi-bin programs, and a target that could leave its folder gets 403 (see RequestPath).
-// Responses are never compressed, since on the loopback interface compression costs more time
-// than it saves.
+// Every request is judged on its head alone, before any body is read: it must carry the
+// per-run secret in the PLX_SECRET_HEADER field and a Host of "localhost" or "127.0.0.1", with
+// this server's port or none; otherwise 403. Methods other than GET, HEAD and POST get 405,
+// POST is accepted only by cgi-bin programs, and a target that could leave its folder gets 403
+// (see RequestPath). A request whose framing is ambiguous (two Content-Length fields, one that
+// is not a number, Content-Length with Transfer-Encoding) gets 400. These refusals end the
+// connection, so that an unread body is never taken for a request.
+//
+// What a client can make the server hold is bounded: a request line of more than 8 KB gets
+// 414, a header block of more than 32 KB 431, a head that takes longer than 10 seconds to
+// arrive ends the connection, and a POST body above Options::maxBodySize gets 413 unread.
+// A cgi-bin program's answer is passed on as the program writes it. Responses are never
+// compressed, since on the loopback interface compression costs more time than it saves.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace plxprot {
 
 class CgiGateway;
 class CollectionFiles;
+class HttpConnection;
 class RequestPath;
+struct HttpRequest;
+struct HttpResponse;
 
 class CollectionServer {
 public:
+    // The largest POST body taken by default: 64 MB.
+    static constexpr uint64_t kDefaultMaxBodySize = 64ull * 1024 * 1024;
+
     struct Options {
         std::string dataFolder;  // the root of the site
         std::vector<std::string> defaultDocuments;
@@ -37,6 +50,9 @@ public:
         // Worker threads. A connection keeps its worker while it stays open, so this bounds
         // the connections served at once; more wait for a free worker.
         size_t threadCount = 64;
+        // The largest request body (a POST to a cgi-bin program) in bytes; a larger one is
+        // answered 413 without being read.
+        uint64_t maxBodySize = kDefaultMaxBodySize;
     };
 
     explicit CollectionServer(Options options);
@@ -60,24 +76,31 @@ public:
     static std::string rootFolderOf(const std::string& dataFolder);
 
 private:
-    class Listener;
-
-    // Runs before the library routes a request; answers everything except a POST to a
-    // cgi-bin program. Returns true when `res` is the answer.
-    bool screenRequest(const httplib::Request& req, httplib::Response& res);
-    bool isAuthorized(const httplib::Request& req) const;
-    void runProgram(const httplib::Request& req, const std::string& method, const RequestPath& path,
-                    httplib::Response& res);
-    void logRequest(const httplib::Request& req, const httplib::Response& res);
+    void acceptConnections();
+    void serveConnections();
+    void serveConnection(int fd);
+    // Answers one request whose head has been read; reads its body when it is to be served.
+    // Returns false when the connection must end after the answer.
+    bool answer(HttpConnection& connection, HttpRequest& req, HttpResponse& res);
+    bool isAuthorized(const HttpRequest& req) const;
+    void runProgram(const HttpRequest& req, const std::string& method, const RequestPath& path,
+                    HttpResponse& res);
+    void logRequest(const HttpRequest& req, int status, uint64_t bytes,
+                    std::chrono::steady_clock::time_point start);
 
     Options options_;
     std::unique_ptr<CollectionFiles> files_;
     std::unique_ptr<CgiGateway> gateway_;
-    std::unique_ptr<Listener> listener_;
-    std::thread thread_;
+    int listeningFd_ = -1;
     int port_ = 0;
-    int cancelPipe_[2] = {-1, -1};
+    int cancelPipe_[2] = {-1, -1};  // readable once the server stops
     bool running_ = false;
+    std::atomic<bool> stopping_{false};
+    std::thread acceptThread_;
+    std::vector<std::thread> workers_;
+    std::mutex queueMutex_;
+    std::condition_variable queueReady_;
+    std::deque<int> waiting_;  // accepted connections that wait for a worker
 };
 
 }  // namespace plxprot

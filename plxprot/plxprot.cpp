@@ -1,10 +1,15 @@
 #include "plxprot/plxprot.h"
 
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "plxprot/cgiprocess.h"
 #include "plxprot/collectionserver.h"
 #include "plxprot/requestlog.h"
 #include "plxprot/requestsecret.h"
@@ -19,6 +24,8 @@ struct ServerState {
     std::unique_ptr<plxprot::CollectionServer> server;
     std::string host;
     std::string secret;
+    unsigned long long maxBodySize = 0;  // 0: the server's default
+    bool exitGuarded = false;
 };
 
 ServerState& serverState() {
@@ -36,6 +43,37 @@ std::vector<std::string> defaultDocumentNames(const char* list) {
         names.emplace_back(name);
     }
     return names;
+}
+
+void endProgramsAtExit() {
+    plxprot::CgiProcess::endAllRunning();
+}
+
+// Installed with SA_RESETHAND: the signal's default action is back once the programs are
+// ended, and the signal raised again takes it.
+void endProgramsAndTakeSignal(int signal) {
+    const int saved = errno;
+    plxprot::CgiProcess::endAllRunning();
+    raise(signal);
+    errno = saved;
+}
+
+// Ends running programs when the process ends: at a normal exit, and on the stop signals that
+// the program has not taken for itself.
+void guardProcessEnd() {
+    std::atexit(endProgramsAtExit);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+            current.sa_handler != SIG_DFL) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = endProgramsAndTakeSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace
@@ -58,6 +96,9 @@ extern "C" void plxStart(PlxStartupInfo* info) {
         plxprot::CollectionServer::Options options;
         options.dataFolder = info->rootFolder;
         options.defaultDocuments = defaultDocumentNames(info->defaultDocuments);
+        if (state.maxBodySize != 0) {
+            options.maxBodySize = state.maxBodySize;
+        }
         if (!plxprot::makeRequestSecret(options.secret)) {
             plxprot::RequestLog::write("plxProt: not started: no random source for the secret");
             return;
@@ -72,6 +113,10 @@ extern "C" void plxStart(PlxStartupInfo* info) {
         state.host = "127.0.0.1:" + std::to_string(server->port());
         state.secret = std::move(secret);
         state.server = std::move(server);
+        if (!state.exitGuarded) {
+            guardProcessEnd();
+            state.exitGuarded = true;
+        }
         info->host = state.host.c_str();
         plxprot::RequestLog::write("plxProt: serving " + std::string(info->rootFolder) +
                                    " at http://" + state.host + "/");
@@ -94,6 +139,19 @@ extern "C" void plxEnd(PlxStartupInfo* /*info*/) {
         plxprot::RequestLog::write("plxProt: stopped");
     } catch (...) {
     }
+}
+
+extern "C" void plxSetMaxRequestBody(unsigned long long bytes) {
+    try {
+        ServerState& state = serverState();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.maxBodySize = bytes;
+    } catch (...) {
+    }
+}
+
+extern "C" void plxEndPrograms(void) {
+    plxprot::CgiProcess::endAllRunning();
 }
 
 extern "C" void plxSetDebugLogging(int enable) {

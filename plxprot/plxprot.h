@@ -7,6 +7,10 @@
 // to every request; requests without it, with a foreign Host, or with a path that leaves its
 // folder are refused.
 //
+// While a server runs, or once one has run, a normal exit of the process and SIGTERM, SIGINT or
+// SIGHUP (those the program has left at their default action) first end the process group of
+// every cgi-bin program still running, so that none outlives the browser.
+//
 // No function here throws or reports failure to the caller; failures are written to the log
 // (see plxSetDebugLogging). Every function may be called from any thread.
 #pragma once
@@ -43,6 +47,15 @@ void plxStart(PlxStartupInfo* info);
 // Stops the server: running cgi-bin programs are killed, and the texts handed out by plxStart
 // and plxRequestSecret become invalid. Harmless when no server runs. `info` may be null.
 void plxEnd(PlxStartupInfo* info);
+
+// The largest request body the server takes (a POST to a cgi-bin program), in bytes; a larger
+// one is answered "413 Content Too Large" without being read. 0 restores the default of 64 MB
+// (67,108,864 bytes). Applies to servers started afterwards.
+void plxSetMaxRequestBody(unsigned long long bytes);
+
+// Kills (SIGKILL) the process group of every cgi-bin program that runs now. Safe to call from
+// a signal handler.
+void plxEndPrograms(void);
 
 // Not 0: every request is logged (method, path, status, bytes, milliseconds), and so are
 // start-up failures. 0 switches that off.

@@ -1,9 +1,9 @@
 // Small answers the server gives by itself: error statuses and redirects.
 #pragma once
 
-#include <httplib.h>
-
 #include <string>
+
+#include "plxprot/httpmessage.h"
 
 namespace plxprot {
 
@@ -11,9 +11,9 @@ namespace plxprot {
 const char* reasonPhrase(int status);
 
 // Sets `status` with a short HTML body naming it ("404 Not Found").
-void setStatusResponse(httplib::Response& res, int status);
+void setStatusResponse(HttpResponse& res, int status);
 
 // A 301 to `location` (a path on this server, already encoded).
-void setRedirectResponse(httplib::Response& res, const std::string& location);
+void setRedirectResponse(HttpResponse& res, const std::string& location);
 
 }  // namespace plxprot

@@ -18,6 +18,8 @@
 namespace plxprot {
 namespace {
 
+using test::endsWithin;
+
 using test::httpExchange;
 using test::HttpReply;
 using test::makeRequest;
@@ -38,25 +40,6 @@ const char kSlowScript[] =
     "sleep 60 &\n"
     "echo \"$$ $!\" > \"$VIRTUAL_BASE/../slow.pids\"\n"
     "wait\n";
-
-// True while `pid` names a process that has not ended (a zombie counts as ended).
-bool isRunning(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) {
-        return false;
-    }
-    size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
-}
-
-// Waits a little for a killed process to disappear; the kernel may take a moment.
-bool endsSoon(pid_t pid) {
-    for (int i = 0; i < 200 && isRunning(pid); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return !isRunning(pid);
-}
 
 // The NAME=value lines of the env script's output, up to the body marker.
 std::map<std::string, std::string> environmentOf(const std::string& body) {
@@ -292,8 +275,8 @@ TEST_F(CgiGatewayTest, KillsAProgramAndItsChildrenAtTheTimeLimit) {
     std::ifstream(collection_.root() + "/slow.pids") >> script >> child;
     ASSERT_GT(script, 0);
     ASSERT_GT(child, 0);
-    EXPECT_TRUE(endsSoon(script));
-    EXPECT_TRUE(endsSoon(child));
+    EXPECT_TRUE(endsWithin(script, std::chrono::seconds(2)));
+    EXPECT_TRUE(endsWithin(child, std::chrono::seconds(2)));
 }
 
 TEST_F(CgiGatewayTest, StoppingTheServerKillsRunningPrograms) {
@@ -308,8 +291,8 @@ TEST_F(CgiGatewayTest, StoppingTheServerKillsRunningPrograms) {
     ASSERT_GT(child, 0);
     server_->stop();
     client.join();
-    EXPECT_TRUE(endsSoon(script));
-    EXPECT_TRUE(endsSoon(child));
+    EXPECT_TRUE(endsWithin(script, std::chrono::seconds(2)));
+    EXPECT_TRUE(endsWithin(child, std::chrono::seconds(2)));
 }
 
 TEST(CgiMetaVariableName, FollowsTheHeaderFieldName) {

@@ -8,11 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace plxprot::test {
@@ -54,6 +57,26 @@ public:
 private:
     std::string root_;
 };
+
+// True while `pid` names a process that has not ended (a zombie counts as ended).
+inline bool isRunning(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) {
+        return false;
+    }
+    size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// Waits up to `limit` for `pid` to end; the kernel may take a moment after a kill.
+inline bool endsWithin(pid_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (isRunning(pid) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !isRunning(pid);
+}
 
 struct HttpReply {
     int status = 0;                                   // 0: no answer (connection refused or closed)
@@ -102,8 +125,8 @@ inline std::string receiveAll(int sock) {
     return raw;
 }
 
-// Reads one reply (status line, header fields, body of Content-Length bytes, or the rest when
-// there is no length) from the front of `raw` and removes it from there. A reply to HEAD
+// Reads one reply (status line, header fields, body of Content-Length bytes, chunked, or the
+// rest when there is no length) from the front of `raw` and removes it from there. A reply to HEAD
 // (`head`) has no body whatever its Content-Length says.
 inline HttpReply takeReply(std::string& raw, bool head = false) {
     HttpReply reply;
@@ -124,6 +147,27 @@ inline HttpReply takeReply(std::string& raw, bool head = false) {
         size_t value = field.find_first_not_of(' ', colon + 1);
         reply.headers.emplace(name, value == std::string::npos ? "" : field.substr(value));
         line = next + 2;
+    }
+    if (!head && reply.header("transfer-encoding") == "chunked") {
+        // Chunks up to the last, empty one; a body cut short leaves what came.
+        size_t position = end + 4;
+        while (position < raw.size()) {
+            size_t lineEnd = raw.find("\r\n", position);
+            if (lineEnd == std::string::npos) {
+                break;
+            }
+            size_t size = std::stoul(raw.substr(position, lineEnd - position), nullptr, 16);
+            position = lineEnd + 2;
+            if (size == 0) {
+                position = raw.find("\r\n", position);  // the trailer ends with an empty line
+                position = position == std::string::npos ? raw.size() : position + 2;
+                break;
+            }
+            reply.body += raw.substr(position, size);
+            position = std::min(raw.size(), position + size + 2);
+        }
+        raw.erase(0, position);
+        return reply;
     }
     std::string length = reply.header("content-length");
     size_t bodyLength = head ? 0 : length.empty() ? raw.size() - end - 4 : std::stoul(length);

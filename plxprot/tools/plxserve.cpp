@@ -1,13 +1,16 @@
 // plxserve: serves a collection's data folder with the local collection server until SIGTERM
 // or SIGINT, for the benchmark and for trying a collection by hand.
 //
-//   plxserve DATA-FOLDER [--log]
+//   plxserve DATA-FOLDER [--log] [--until-input-ends]
 //
 // Prints "port PORT" and "secret SECRET" on two lines, then waits. Requests must carry the
 // header "X-Plx-Secret: SECRET" and a Host of localhost or 127.0.0.1. --log writes a line per
-// request to standard error.
+// request to standard error. --until-input-ends serves until standard input ends and then
+// returns from main without stopping the server, leaving the stop signals at their default
+// action: it ends as a program that never calls plxEnd does.
 #include <signal.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +27,19 @@ void writeToStandardError(const char* line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--log") != 0)) {
-        std::fprintf(stderr, "usage: plxserve DATA-FOLDER [--log]\n");
+    bool log = false;
+    bool untilInputEnds = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--log") == 0) {
+            log = true;
+        } else if (std::strcmp(argv[i], "--until-input-ends") == 0) {
+            untilInputEnds = true;
+        } else {
+            argc = 0;
+        }
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: plxserve DATA-FOLDER [--log] [--until-input-ends]\n");
         return 2;
     }
     // Block the stop signals before any server thread exists, so that only sigwait sees them.
@@ -33,10 +47,12 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    if (!untilInputEnds) {
+        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    }
 
     plxSetLogWriter(writeToStandardError);
-    plxSetDebugLogging(argc == 3 ? 1 : 0);
+    plxSetDebugLogging(log ? 1 : 0);
     static const char kDefaultDocuments[] = "default.htm\0default.html\0index.htm\0index.html\0";
     PlxStartupInfo info{argv[1], kDefaultDocuments, "http://", "localhost"};
     plxStart(&info);
@@ -49,6 +65,12 @@ int main(int argc, char** argv) {
     std::printf("port %s\nsecret %s\n", host.substr(host.find(':') + 1).c_str(), secret);
     std::fflush(stdout);
 
+    if (untilInputEnds) {
+        char buffer[256];
+        while (read(0, buffer, sizeof buffer) > 0) {
+        }
+        return 0;
+    }
     int signal = 0;
     sigwait(&stopSignals, &signal);
     plxEnd(&info);

@@ -1,0 +1,33 @@
+// Sends an HttpResponse on a connection: the status line, the response's own fields, the
+// framing fields, then the body.
+//
+//   body "abc"                          => Content-Length: 3, then abc
+//   stream with streamLength 5          => Content-Length: 5, then the stream's bytes
+//   stream without length, HTTP/1.1     => Transfer-Encoding: chunked, the pieces as chunks
+//   stream without length, HTTP/1.0     => no length; the end of the connection ends the body
+//   status 204 or 304, or headOnly       => no body (a HEAD still gets the length of a GET)
+//   closeAfter                          => Connection: close
+// A response never carries a Keep-Alive field: HTTP/1.1 connections stay open by default.
+#pragma once
+
+#include <cstdint>
+
+namespace plxprot {
+
+class HttpConnection;
+struct HttpResponse;
+
+struct ResponseFraming {
+    bool headOnly = false;       // the answer to a HEAD request
+    bool closeAfter = false;     // the connection ends after this response
+    bool chunkedAllowed = true;  // the client speaks HTTP/1.1
+};
+
+// Sends `response` and flushes it. `bodyBytes` is set to the number of body bytes sent (for a
+// HEAD, those announced). False when the connection failed or a stream could not complete, in
+// which case the connection must end. `closeAfter` is set when the body has to be ended by
+// closing the connection.
+bool sendResponse(HttpConnection& connection, HttpResponse& response, ResponseFraming& framing,
+                  uint64_t& bodyBytes);
+
+}  // namespace plxprot
