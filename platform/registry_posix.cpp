@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "platform/scopedfd.h"
+#include "platform/xdgfolders.h"
 
 namespace platform {
 
@@ -20,19 +20,6 @@ namespace {
 std::string environmentText(const char* name) {
     const char* value = ::getenv(name);
     return value ? std::string(value) : std::string();
-}
-
-std::string homeFolder() {
-    std::string home = environmentText("HOME");
-    if (!home.empty())
-        return home;
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found) {
-        return found->pw_dir;
-    }
-    return "/";
 }
 
 std::string folderOf(const std::string& path) {
@@ -138,10 +125,9 @@ std::string registryHivePath(RegistryRoot root) {
         return folder + "/" + file;
     if (root != RegistryRoot::kCurrentUser)
         return std::string("/etc/tolvenix/") + file;
-    std::string config = environmentText("XDG_CONFIG_HOME");
-    // The XDG rules ignore a relative XDG_CONFIG_HOME.
-    if (config.empty() || config.front() != '/')
-        config = homeFolder() + "/.config";
+    std::string config = xdgBaseFolder(XdgBaseFolder::kConfig);
+    if (config.empty())
+        config = "/.config";  // no home folder known: the root folder stands in
     return config + "/tolvenix/" + file;
 }
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "common/textencoding.h"
-#include "platform/environmentvariable.h"
 #include "platform/programpath.h"
+#include "platform/xdgfolders.h"
 #include "scriva/optiontable.h"
 #include "scriva/scrivapaths.h"
 
@@ -20,20 +20,6 @@ namespace {
 std::string cutBeforeLastSeparator(std::string_view path) {
     const size_t last = path.find_last_of("\\/");
     return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last));
-}
-
-// An XDG base folder: the variable when it holds an absolute path, else `fallback` under
-// the home folder; empty when neither is known.
-std::string xdgFolder(const char* variable, const char* fallback) {
-    std::string value;
-    if (platform::environmentVariable(variable, value) && !value.empty() && value[0] == '/') {
-        return value;
-    }
-    std::string home;
-    if (platform::environmentVariable("HOME", home) && !home.empty() && home[0] == '/') {
-        return joinFolderName(home, fallback);
-    }
-    return std::string();
 }
 
 // The folder itself when it exists or could be made with its parents; else empty.
@@ -69,9 +55,10 @@ const std::string& TolvenixApp::ProgramFolder() {
 }
 
 std::string TolvenixApp::AppDataFolder() {
-    std::string folder = existingOrCreated(xdgFolder("XDG_DATA_HOME", ".local/share"));
+    std::string folder =
+        existingOrCreated(platform::xdgBaseFolder(platform::XdgBaseFolder::kData));
     if (folder.empty()) {
-        folder = existingOrCreated(xdgFolder("XDG_CONFIG_HOME", ".config"));
+        folder = existingOrCreated(platform::xdgBaseFolder(platform::XdgBaseFolder::kConfig));
     }
     return folder;
 }
