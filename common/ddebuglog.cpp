@@ -1,7 +1,5 @@
 #include "common/ddebuglog.h"
 
-#include <stdlib.h>
-
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -12,6 +10,7 @@
 #include "common/textencoding.h"
 #include "platform/asciitext.h"
 #include "platform/debugchannel.h"
+#include "platform/environmentvariable.h"
 #include "platform/registry.h"
 
 std::atomic<DDebugLog*> DDebugLog::current_{nullptr};
@@ -69,9 +68,17 @@ std::recursive_mutex& DDebugLog::Lock() {
     return *lock;
 }
 
+std::optional<std::string> DDebugLog::ProcessEnvironment(const std::string& name) {
+    std::string value;
+    if (!platform::environmentVariable(name, value))
+        return std::nullopt;
+    return value;
+}
+
 DDebugLog::DDebugLog(const char* fileName, const char* folder, uint32_t flags,
-                     const char* switchName, const char* title, Variant variant)
-    : file_(std::make_unique<DFile>()), variant_(variant) {
+                     const char* switchName, const char* title, const Policy& policy,
+                     const Environment& environment)
+    : file_(std::make_unique<DFile>()), policy_(policy) {
     if (title)
         title_.assign(title);
     const char* name = (fileName && *fileName) ? fileName : "debug.log";
@@ -83,8 +90,7 @@ DDebugLog::DDebugLog(const char* fileName, const char* folder, uint32_t flags,
             folderText.substr(1, end == std::string::npos ? std::string::npos : end - 1);
         if (variable.size() > 255)
             variable.resize(255);
-        const char* value = ::getenv(variable.c_str());
-        folderText = value ? value : "";
+        folderText = environment(variable).value_or("");
     }
     if (folderText.empty())
         temporaryFolder(fileName_, name);
@@ -100,8 +106,7 @@ DDebugLog::DDebugLog(const char* fileName, const char* folder, uint32_t flags,
     if (flags & kEnableAtOnce) {
         enable = true;
     } else if (flags & kEnableByEnvironment) {
-        const char* value = switchName ? ::getenv(switchName) : nullptr;
-        enable = value && *value;
+        enable = switchName != nullptr && !environment(switchName).value_or("").empty();
     } else if ((flags & kEnableByRegistry) && switchName) {
         platform::RegistryKey key;
         platform::RegistryValue value;
@@ -180,7 +185,7 @@ void DDebugLog::CloseFile() {
 
 int DDebugLog::OpenFile(bool append) {
     int error = OpenPath(fileName_, append);
-    if (error != 0 && variant_ == kPlexor) {
+    if (error != 0 && policy_.numberedNameWhenHeld) {
         // Another program holds the file: continue under a name of our own beside it.
         const std::string_view path = fileName_.view();
         const size_t dot = ExtensionDot(path);
@@ -196,7 +201,7 @@ int DDebugLog::OpenFile(bool append) {
     }
     if (error != 0) {
         enabled_ = false;
-        if (variant_ == kPlexor) {
+        if (policy_.numberedNameWhenHeld) {
             std::string message = "Unable to open log file ";
             message.append(fileName_.view());
             message.append(" error= ");
@@ -207,7 +212,7 @@ int DDebugLog::OpenFile(bool append) {
     }
     if (append)
         file_->seek(file_->size());
-    else if (variant_ == kPlexor)
+    else if (policy_.byteOrderMark)
         file_->write(kByteOrderMarkAndBreak.data(), kByteOrderMarkAndBreak.size());
     enabled_ = true;
     return 0;
@@ -223,7 +228,7 @@ void DDebugLog::WriteLine(const char* text) {
 }
 
 void DDebugLog::WriteLineLocked(std::string_view text) {
-    if (variant_ != kHalvane && platform::ascii::equalsIgnoringCase(text, "$trunc")) {
+    if (policy_.truncateCommand && platform::ascii::equalsIgnoringCase(text, "$trunc")) {
         Truncate();
         return;
     }
@@ -260,8 +265,8 @@ void DDebugLog::EmitLine(std::string_view text) {
         }
     }
     if (copyToDebugger_) {
-        if (variant_ == kHalvane) {
-            std::string copy = "[tvxengine]";
+        if (!policy_.debuggerPrefix.empty()) {
+            std::string copy(policy_.debuggerPrefix);
             copy.append(line_.view());
             DebuggerOutput(copy);
         } else {

@@ -19,30 +19,48 @@
 //                                HKEY_CURRENT_USER\<switch name> is not 0
 // Only the first of the last three that is given applies.
 //
-// A new log file of the kPlexor variant starts with the UTF-8 byte-order mark and CR LF. The
-// file is opened with an exclusive advisory lock (flock); a log file that another program (or
-// another DDebugLog) holds is opened under a numbered name instead, "Tolvenix_plexor.log" =>
-// "Tolvenix_plexor12345678.log". The kScriva and kHalvane variants write no byte-order mark
-// and have no numbered name; kHalvane also has no "$trunc" command and puts "[tvxengine]"
-// before each line it copies to the debugger channel.
+// The file is opened with an exclusive advisory lock (flock). Where programs differ, the
+// program hands in its Policy: whether a new file starts with the UTF-8 byte-order mark and
+// CR LF; whether a log file that another program (or another DDebugLog) holds is opened under a
+// numbered name instead, "Tolvenix_plexor.log" => "Tolvenix_plexor12345678.log"; whether the
+// line "$trunc" empties the file; and a text put before each line copied to the debugger
+// channel. The default policy has the first three and no prefix. The environment variables the
+// log reads (the "%NAME%" folder, kEnableByEnvironment) come from the caller's Environment,
+// by default the process's own.
 //
 // Every public operation is safe to call from any thread; lines of different threads never mix.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/dstring.h"
 
 class DFile;
 
+// How this program's log behaves where programs differ (see the header comment).
+struct DDebugLogPolicy {
+    bool byteOrderMark = true;          // a new file starts with the mark and CR LF
+    bool numberedNameWhenHeld = true;   // a held file: a numbered name beside it, and the
+                                        // failure reported on the debugger channel
+    bool truncateCommand = true;        // the line "$trunc" empties the file
+    std::string_view debuggerPrefix{};  // before each line copied to the debugger channel
+};
+
 class DDebugLog {
 public:
-    // The program the log is built into; see the header comment for the differences.
-    enum Variant { kPlexor, kScriva, kHalvane };
+    using Policy = DDebugLogPolicy;
+
+    // The value of an environment variable; nullopt when it is not set.
+    using Environment = std::function<std::optional<std::string>(const std::string& name)>;
+    // The process's own environment.
+    static std::optional<std::string> ProcessEnvironment(const std::string& name);
 
     enum Flags : uint32_t {
         kReopenPerLine = 0x2,
@@ -60,7 +78,8 @@ public:
     // text line. Null texts are allowed everywhere.
     explicit DDebugLog(const char* fileName = nullptr, const char* folder = nullptr,
                        uint32_t flags = 0, const char* switchName = nullptr,
-                       const char* title = nullptr, Variant variant = kPlexor);
+                       const char* title = nullptr, const Policy& policy = Policy{},
+                       const Environment& environment = ProcessEnvironment);
     ~DDebugLog();
     DDebugLog(const DDebugLog&) = delete;
     DDebugLog& operator=(const DDebugLog&) = delete;
@@ -118,7 +137,7 @@ public:
     const DString& FileName() const { return fileName_; }
     const DString& Title() const { return title_; }
     int32_t Depth() const { return depth_.load(std::memory_order_relaxed); }
-    Variant GetVariant() const { return variant_; }
+    const Policy& GetPolicy() const { return policy_; }
     bool ReopensPerLine() const { return reopenPerLine_; }
     bool Appends() const { return append_; }
     bool CopiesToDebugger() const { return copyToDebugger_; }
@@ -160,7 +179,7 @@ private:
     bool allowed_ = false;
     bool copyToDebugger_ = false;
     std::atomic<int32_t> depth_{0};
-    Variant variant_ = kPlexor;
+    Policy policy_;
     // Set while a line is being emitted, so that a report of a failed write, which would
     // log itself, is dropped instead of recursing.
     bool emitting_ = false;

@@ -13,7 +13,9 @@ namespace {
 
 // Made before main in this order: the log (never switched on), the engine, the application
 // object, which asks the engine for its version.
-DDebugLog theLog("debug.log", nullptr, 0, nullptr, nullptr, DDebugLog::kScriva);
+// The batch-script runner's log: no byte-order mark, and no numbered name when it is held.
+DDebugLog theLog("debug.log", nullptr, 0, nullptr, nullptr,
+                 DDebugLog::Policy{.byteOrderMark = false, .numberedNameWhenHeld = false});
 LibraryEngine theEngine;
 TolvenixApp theApp(theEngine);
 

@@ -27,6 +27,14 @@
 
 namespace {
 
+// A log without the byte-order mark or numbered names (the batch-script runner's), and one
+// that also ignores "$trunc" and marks the lines it copies to the debugger (the HTTP client's).
+const DDebugLog::Policy kPlainPolicy{.byteOrderMark = false, .numberedNameWhenHeld = false};
+const DDebugLog::Policy kEnginePolicy{.byteOrderMark = false,
+                                      .numberedNameWhenHeld = false,
+                                      .truncateCommand = false,
+                                      .debuggerPrefix = "[tvxengine]"};
+
 namespace fs = std::filesystem;
 
 const std::string kMark = "\xEF\xBB\xBF\r\n";
@@ -137,28 +145,52 @@ TEST_F(DDebugLogTest, TextsWithLineFeedsAreSplitIntoLines) {
     }
 }
 
-TEST_F(DDebugLogTest, TruncCommandDependsOnVariant) {
+TEST_F(DDebugLogTest, TruncCommandDependsOnThePolicy) {
     struct Case {
-        DDebugLog::Variant variant;
+        const char* name;
+        DDebugLog::Policy policy;
         std::string written;
     };
     const Case cases[] = {
-        {DDebugLog::kPlexor, kMark + "y\r\n"},
-        {DDebugLog::kScriva, "y\r\n"},
-        {DDebugLog::kHalvane, "x\r\n$TRUNC\r\n\tx\r\n$trunc\r\ny\r\n"},
+        {"default", DDebugLog::Policy{}, kMark + "y\r\n"},
+        {"plain", kPlainPolicy, "y\r\n"},
+        {"engine", kEnginePolicy, "x\r\n$TRUNC\r\n\tx\r\n$trunc\r\ny\r\n"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         DDebugLog log("a.log", Folder().c_str(), DDebugLog::kEnableAtOnce, nullptr, nullptr,
-                      c.variant);
+                      c.policy);
         log.WriteLine("x");
         log.WriteLine("$TRUNC");
-        if (c.variant == DDebugLog::kPlexor) {
+        if (c.policy.byteOrderMark) {
             EXPECT_EQ(ReadFile(Path("a.log")), kMark);
         }
         log.WriteLine("\tx\n$trunc");  // a piece of a split text counts too
         log.WriteLine("y");
-        EXPECT_EQ(ReadFile(Path("a.log")), c.written) << c.variant;
+        EXPECT_EQ(ReadFile(Path("a.log")), c.written);
     }
+}
+
+// The folder "%NAME%" and the environment switch read the caller's environment, not the
+// process's.
+TEST_F(DDebugLogTest, ReadsTheEnvironmentTheCallerHandsIn) {
+    const std::string folder = Folder();
+    const DDebugLog::Environment environment = [&](const std::string& name) {
+        if (name == "LOG_FOLDER")
+            return std::optional<std::string>(folder);
+        if (name == "LOG_SWITCH")
+            return std::optional<std::string>("1");
+        return std::optional<std::string>();
+    };
+    DDebugLog log("env.log", "%LOG_FOLDER%", DDebugLog::kEnableByEnvironment, "LOG_SWITCH", nullptr,
+                  DDebugLog::Policy{}, environment);
+    EXPECT_TRUE(log.IsEnabled());
+    log.WriteLine("seen");
+    EXPECT_EQ(ReadFile(Path("env.log")), kMark + "seen\r\n");
+
+    DDebugLog off("off.log", "%LOG_FOLDER%", DDebugLog::kEnableByEnvironment, "UNSET_SWITCH",
+                  nullptr, DDebugLog::Policy{}, environment);
+    EXPECT_FALSE(off.IsEnabled());
 }
 
 TEST_F(DDebugLogTest, NestedScopesIndentByOneTabEach) {
@@ -311,10 +343,10 @@ TEST_F(DDebugLogTest, LogHeldByAnotherProcessIsOpenedUnderNumberedName) {
 
 TEST_F(DDebugLogTest, HeldLogWithoutFallbackStaysOffQuietly) {
     DDebugLog first("debug.log", Folder().c_str(), DDebugLog::kEnableAtOnce, nullptr, nullptr,
-                    DDebugLog::kScriva);
+                    kPlainPolicy);
     DebuggerCapture capture;
     DDebugLog second("debug.log", Folder().c_str(), DDebugLog::kEnableAtOnce, nullptr, nullptr,
-                     DDebugLog::kScriva);
+                     kPlainPolicy);
     EXPECT_EQ(capture.Text(), "");
     EXPECT_TRUE(first.IsEnabled());
     EXPECT_FALSE(second.IsEnabled());
@@ -455,18 +487,18 @@ TEST_F(DDebugLogTest, FirstLogConstructedIsCurrentUntilDestroyed) {
 
 TEST_F(DDebugLogTest, DebuggerCopy) {
     struct Case {
-        DDebugLog::Variant variant;
+        DDebugLog::Policy policy;
         const char* copied;
     };
     const Case cases[] = {
-        {DDebugLog::kPlexor, "Tolvenix Engine: Logging enabled\n<S>\r\n\tline\r\n</S>\r\n"},
-        {DDebugLog::kHalvane,
+        {DDebugLog::Policy{}, "Tolvenix Engine: Logging enabled\n<S>\r\n\tline\r\n</S>\r\n"},
+        {kEnginePolicy,
          "Tolvenix Engine: Logging enabled\n[tvxengine]<S>\r\n[tvxengine]\tline\r\n"
          "[tvxengine]</S>\r\n"},
     };
     for (const Case& c : cases) {
         DDebugLog log("d.log", Folder().c_str(), DDebugLog::kCopyToDebugger, nullptr, nullptr,
-                      c.variant);
+                      c.policy);
         std::string copied;
         {
             DebuggerCapture capture;

@@ -444,7 +444,11 @@ TEST_F(CHttpReaderTest, WritesItsStepsToTheDiagnosticLog) {
     TestFolder folder;
     {
         DDebugLog log("reader.log", folder.path("").c_str(), DDebugLog::kEnableAtOnce, nullptr,
-                      nullptr, DDebugLog::kHalvane);
+                      nullptr,
+                      DDebugLog::Policy{.byteOrderMark = false,
+                                        .numberedNameWhenHeld = false,
+                                        .truncateCommand = false,
+                                        .debuggerPrefix = "[tvxengine]"});
         reader_.GetPage(url("/redirect/1"));
         reader_.GetPage(url("/bare-status/404"));
     }
