@@ -79,9 +79,12 @@ public:
 
     // --- Navigation ---
 
-    // Decides a navigation of the current view: runs "cmd://" links, lets pages of the
-    // collection load, and sends outside links to the user's browser or lets them load.
-    void OnBeforeNavigate2(const std::string& url, const std::string& targetFrame, bool& cancel);
+    // Decides a navigation of the current view that the page `sourcePage` asks for: runs
+    // "cmd://" links when that page is one of the collection's (IsCollectionPage; any other
+    // source, or none, gets them cancelled and ignored), lets pages of the collection load,
+    // and sends outside links to the user's browser or lets them load.
+    void OnBeforeNavigate2(const std::string& url, const std::string& targetFrame,
+                           const std::string& sourcePage, bool& cancel);
     // Carries out a "cmd://" link.
     void ExecuteCommand(const std::string& url);
     // The start page: once per run the page asking for a newer browser, then the one asking
@@ -91,6 +94,10 @@ public:
     // "http://localhost", "file://", "res://" at the start, or "about:blank" or "javascript:"
     // anywhere.
     static bool IsInsideUrl(std::string_view url);
+    // True for a page the local server serves, the only pages whose command links run:
+    //   "http://localhost", "http://localhost/a.htm", "http://localhost:80/?q" => true
+    //   "http://localhostile.example/", "https://localhost/", "file:///a.htm", "" => false
+    static bool IsCollectionPage(std::string_view url);
 
     // --- Error pages ---
 

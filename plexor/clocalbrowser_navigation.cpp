@@ -6,6 +6,7 @@
 #include "common/dlogscope.h"
 #include "common/paths.h"
 #include "common/textencoding.h"
+#include "platform/asciitext.h"
 #include "plexor/clocalbrowser.h"
 
 namespace {
@@ -60,14 +61,27 @@ bool CLocalBrowser::IsInsideUrl(std::string_view url) {
            url.find("javascript:") != std::string_view::npos;
 }
 
+bool CLocalBrowser::IsCollectionPage(std::string_view url) {
+    constexpr std::string_view kServer = "http://localhost";
+    if (!platform::ascii::startsWithIgnoringCase(url, kServer))
+        return false;
+    const std::string_view rest = url.substr(kServer.size());
+    return rest.empty() || rest[0] == '/' || rest[0] == ':' || rest[0] == '?' || rest[0] == '#';
+}
+
 void CLocalBrowser::OnBeforeNavigate2(const std::string& url, const std::string& targetFrame,
-                                      bool& cancel) {
+                                      const std::string& sourcePage, bool& cancel) {
     LogTexts("OnBeforeNavigate2", url.c_str(), targetFrame.c_str());
 
     if (startsWithNoCase(url, "cmd://")) {
         if (currentView_)
             currentView_->Stop();
         cancel = true;
+        // A page from elsewhere must not start programs or change settings.
+        if (!IsCollectionPage(sourcePage)) {
+            LogText("Command link ignored, the page is not the collection's:", sourcePage.c_str());
+            return;
+        }
         ExecuteCommand(url);
         return;
     }

@@ -26,12 +26,12 @@ void CPlxViewController::OnInitialUpdate() {
 }
 
 void CPlxViewController::OnBeforeNavigate2(const std::string& url, const std::string& targetFrame,
-                                           bool& cancel) {
+                                           const std::string& sourcePage, bool& cancel) {
     DLogScope scope("CPlxView::OnBeforeNavigate2");
     LogTexts("CPlxView::OnBeforeNavigate2", url.c_str(), targetFrame.c_str());
     browser_.SetCurrentView(&view_);
     browser_.SetPendingCommand(PlxCommand::NavigatePending);
-    browser_.OnBeforeNavigate2(url, targetFrame, cancel);
+    browser_.OnBeforeNavigate2(url, targetFrame, sourcePage, cancel);
 }
 
 void CPlxViewController::OnNavigateError(const std::string& url, const std::string& frame,

@@ -26,8 +26,10 @@ public:
 
     // The view's first showing: opens "about:blank".
     void OnInitialUpdate();
-    // Before each navigation: the view becomes the current one and CLocalBrowser decides.
-    void OnBeforeNavigate2(const std::string& url, const std::string& targetFrame, bool& cancel);
+    // Before each navigation, which the page `sourcePage` asks for (empty: not known): the
+    // view becomes the current one and CLocalBrowser decides.
+    void OnBeforeNavigate2(const std::string& url, const std::string& targetFrame,
+                           const std::string& sourcePage, bool& cancel);
     // A failed navigation (HTTP status, or a browser status code 0x800C....).
     void OnNavigateError(const std::string& url, const std::string& frame, uint32_t statusCode,
                          bool& cancel);

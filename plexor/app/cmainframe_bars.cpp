@@ -19,7 +19,7 @@
 #include "plexor/app/cmainframe.h"
 #include "plexor/app/cplxdoc.h"
 #include "plexor/app/plxcommandicon.h"
-#include "plexor/app/plxcommandtext.h"
+#include "plexor/plxcommandtext.h"
 #include "plexor/commandbarsstate.h"
 #include "plexor/painttheme.h"
 

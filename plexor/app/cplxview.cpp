@@ -1,12 +1,14 @@
 #include "plexor/app/cplxview.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include "common/debuglogfunctions.h"
 #include "common/dlogscope.h"
-#include "plexor/app/browserstatuscode.h"
 #include "plexor/app/cchildframe.h"
 #include "plexor/app/cmainframe.h"
 #include "plexor/app/cplxcommandevent.h"
@@ -14,6 +16,7 @@
 #include "plexor/app/cplxpage.h"
 #include "plexor/app/cplxprinter.h"
 #include "plexor/app/cplxrequestinterceptor.h"
+#include "plexor/browserstatuscode.h"
 #include "plexor/clocalbrowser.h"
 
 namespace {
@@ -32,6 +35,27 @@ private:
 
 constexpr int kFirstHttpError = 400;
 
+// Runs in the isolated world of each frame of the local server (ORIGIN): a left click on a
+// "cmd://" link, when the page's own handlers let it go ahead, becomes a navigation to
+// "cmd:///TOKEN/" + the rest of the link as the page wrote it.
+constexpr const char* kCommandLinkScript = R"(
+(function () {
+    if (location.origin !== '%ORIGIN%') return;
+    window.addEventListener('click', function (event) {
+        if (event.defaultPrevented || event.button !== 0) return;
+        for (let node = event.target; node; node = node.parentNode) {
+            if (node.nodeType !== 1 || node.localName !== 'a' || !node.hasAttribute('href'))
+                continue;
+            const href = node.getAttribute('href').trim();
+            if (!/^cmd:\/\//i.test(href)) return;
+            event.preventDefault();
+            location.href = 'cmd:///%TOKEN%/' + href.substring(6);
+            return;
+        }
+    }, false);
+})();
+)";
+
 }  // namespace
 
 CPlxView::CPlxView(const Services& services, QWidget* parent)
@@ -41,6 +65,7 @@ CPlxView::CPlxView(const Services& services, QWidget* parent)
     setPage(page_);
     connect(page_, &QWebEnginePage::loadingChanged, this, &CPlxView::handleLoadingChanged);
     connect(page_, &QWebEnginePage::titleChanged, this, &CPlxView::handleTitleChanged);
+    InstallCommandLinkScript();
     controller_ =
         std::make_unique<CPlxViewController>(*this, *services_.browser, services_.counter);
 }
@@ -166,8 +191,45 @@ bool CPlxView::HandleBeforeNavigate(const QUrl& url, QWebEnginePage::NavigationT
         return true;
     CallbackScope scope(inBrowserCallback_);
     bool cancel = false;
-    controller_->OnBeforeNavigate2(LogicText(url), std::string(), cancel);
+    std::string target = LogicText(url);
+    std::string source;
+    if (!TakeCommandLink(url, target, source) && url.scheme() != QLatin1String("cmd"))
+        source = LogicText(page_->url());
+    controller_->OnBeforeNavigate2(target, std::string(), source, cancel);
     return !cancel;
+}
+
+bool CPlxView::TakeCommandLink(const QUrl& url, std::string& command,
+                               std::string& sourcePage) const {
+    if (commandLinkToken_.isEmpty() || url.scheme() != QLatin1String("cmd"))
+        return false;
+    const QString text = url.toString();
+    const QString prefix = QStringLiteral("cmd:///") + commandLinkToken_ + QLatin1Char('/');
+    if (!text.startsWith(prefix))
+        return false;
+    command = (QStringLiteral("cmd://") + text.mid(prefix.size())).toLocal8Bit().toStdString();
+    sourcePage = LogicText(page_->url());
+    return true;
+}
+
+void CPlxView::InstallCommandLinkScript() {
+    if (!services_.addresses || !services_.addresses->IsActive())
+        return;
+    const QUrl server = services_.addresses->ToServerUrl(QUrl(QStringLiteral("http://localhost/")));
+    const quint64 random[2] = {QRandomGenerator::system()->generate64(),
+                               QRandomGenerator::system()->generate64()};
+    commandLinkToken_ = QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex());
+    QWebEngineScript script;
+    script.setName(QStringLiteral("plexor-command-links"));
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(
+        QString::fromLatin1(kCommandLinkScript)
+            .replace(QStringLiteral("%ORIGIN%"), server.adjusted(QUrl::RemovePath).toString())
+            .replace(QStringLiteral("%TOKEN%"), commandLinkToken_));
+    page_->scripts().insert(script);
 }
 
 QWebEnginePage* CPlxView::HandleNewWindow(QWebEnginePage::WebWindowType type) {

@@ -14,6 +14,15 @@
 //   title change      titleChanged
 // URLs of the local server are reported as http://localhost/... (CPlxRequestInterceptor).
 //
+// Command links ("cmd://NAME/...") run only when a page of the collection asks for them, with
+// the name in the case the page wrote it. The web engine hands a navigation over as a QUrl,
+// which has already lower-cased the name (it takes it for a host). So a script in the pages'
+// isolated world, in frames of the local server only, turns a click on such a link into a
+// navigation to "cmd:///TOKEN/NAME/...", where the name is part of the path and keeps its
+// case and TOKEN is this view's secret (pages cannot read the isolated world). The view turns
+// that back into "cmd://NAME/..." from the collection's page; any other command navigation is
+// reported without a source page, which the logic refuses.
+//
 // The navigation flag that keeps a page out of the history (IPlxView::kNavigateNoHistory)
 // cannot drop an entry from the web engine's history. Instead Back and Forward step over the
 // entries of such pages and of the failed pages they replaced, so that Back from an error
@@ -108,6 +117,12 @@ private:
     friend class CPlxPage;
     class CPlxPrinter;
 
+    // The command link of a navigation to `url` in the page's case, and the page it comes
+    // from: set only for a link the view's own script passed on (see above).
+    bool TakeCommandLink(const QUrl& url, std::string& command, std::string& sourcePage) const;
+    // Installs the command-link script on the page.
+    void InstallCommandLinkScript();
+
     // CPlxPage's questions.
     bool HandleBeforeNavigate(const QUrl& url, QWebEnginePage::NavigationType type,
                               bool isMainFrame);
@@ -133,6 +148,8 @@ private:
     // Forward step over their entries. A failed URL that loads later is taken out again.
     QSet<QUrl> noHistoryUrls_;
     QSet<QUrl> replacedUrls_;
+    // The secret that marks the navigations of the command-link script.
+    QString commandLinkToken_;
     // Set while a web engine callback runs; navigations asked for then are deferred.
     int inBrowserCallback_ = 0;
     // Last member: constructed after everything it may reach, destroyed first (which

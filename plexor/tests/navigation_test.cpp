@@ -46,12 +46,14 @@ TEST(IsInsideUrlTest, Table) {
 class NavigationTest : public CollectionTest {
 protected:
     // Runs the decision for `url` as the view's before-navigate event does.
+    // The navigation comes from a page of the collection unless `source` says otherwise.
     bool navigate(CLocalBrowser& browser, const std::string& url,
-                  const std::string& frame = std::string()) {
+                  const std::string& frame = std::string(),
+                  const std::string& source = "http://localhost/index.html") {
         browser.SetCurrentView(&view_);
         browser.SetPendingCommand(PlxCommand::NavigatePending);
         bool cancel = false;
-        browser.OnBeforeNavigate2(url, frame, cancel);
+        browser.OnBeforeNavigate2(url, frame, source, cancel);
         return cancel;
     }
     int profileValue(const std::string& name) { return CPlxProfile().GetInt("Options", name, -1); }
@@ -180,6 +182,43 @@ TEST_F(NavigationTest, LaunchLinks) {
     }
 }
 
+// Command links run only from the collection's own pages; from any other page, or from a page
+// not known, they are cancelled and nothing runs, is written or is navigated to.
+TEST_F(NavigationTest, CommandLinksRunOnlyFromCollectionPages) {
+    const std::string cgiBin = (root_ / "cgi-bin").string();
+    const std::string folder = data_.string();
+    const struct {
+        const char* source;
+        bool runs;
+    } cases[] = {
+        {"http://localhost/index.html", true},
+        {"http://localhost", true},
+        {"http://localhost:80/docs/?q=1", true},
+        {"http://LOCALHOST/a.htm", true},
+        {"http://localhostile.example/", false},
+        {"http://example.com/", false},
+        {"https://localhost/", false},
+        {"file:///tmp/page.html", false},
+        {"about:blank", false},
+        {"", false},
+    };
+    CLocalBrowser& browser = makeBrowser();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        launched_.clear();
+        view_.calls.clear();
+        CLocalBrowser::PendingNavigation taken;
+        browser.TakePendingNavigation(taken);
+        EXPECT_TRUE(navigate(browser, "cmd://launch/setup", "", c.source));
+        EXPECT_EQ(launched_, c.runs ? Calls{cgiBin + "/setup in " + folder} : Calls{});
+        EXPECT_TRUE(navigate(browser, "cmd://NoNewIEMessage", "", c.source));
+        EXPECT_EQ(profileValue("NoNewIEMessage"), c.runs ? 1 : -1);
+        const Calls expected = c.runs ? Calls{"Stop", "Stop", "Post 32771"} : Calls{"Stop", "Stop"};
+        EXPECT_EQ(view_.calls, expected);
+        CPlxProfile().WriteInt("Options", "NoNewIEMessage", -1);
+    }
+}
+
 TEST_F(NavigationTest, LaunchedProgramRunsInTheProgramFolderWithVirtualBase) {
     const fs::path output = base_ / "launched.txt";
     writeText(root_ / "cgi-bin" / "setup",
@@ -268,7 +307,7 @@ TEST_F(NavigationTest, ViewEventsReachTheBrowser) {
     view_.calls.clear();
     bool cancel = false;
     browser.SetPendingCommand(PlxCommand::Stop);
-    controller->OnBeforeNavigate2("cmd://home", "", cancel);
+    controller->OnBeforeNavigate2("cmd://home", "", "http://localhost/", cancel);
     EXPECT_TRUE(cancel);
     EXPECT_EQ(browser.CurrentView(), &view_);
     EXPECT_EQ(view_.calls, (Calls{"Stop", "Post 32771"}));
@@ -280,7 +319,7 @@ TEST_F(NavigationTest, ViewEventsReachTheBrowser) {
     EXPECT_EQ(view_.calls, Calls{});
 
     cancel = false;
-    controller->OnBeforeNavigate2("http://example.com/", "", cancel);
+    controller->OnBeforeNavigate2("http://example.com/", "", "http://localhost/", cancel);
     EXPECT_TRUE(cancel);
     EXPECT_EQ(opened_, Calls{"http://example.com/"});
 

@@ -67,6 +67,57 @@ TEST_F(NavigationTest, CommandLinkRunsAndEndsOnTheStartPage) {
     EXPECT_TRUE(openedInShell_.empty());
 }
 
+// Command links run from the collection's pages with their names in the case the page wrote
+// them ("Launch" is not the "launch" command), and never from a page from elsewhere or from a
+// script that navigates to them without a click.
+TEST_F(NavigationTest, CommandLinksRunOnlyFromTheCollectionInTheirOwnCase) {
+    const fs::path marker = base_ / "launched.txt";
+    WriteProgram("setup", "#!/bin/sh\necho run >> '" + marker.string() + "'\n");
+    const std::string links =
+        "<a id=\"upper\" href=\"cmd://Launch/setup\">upper</a><br>"
+        "<a id=\"lower\" href=\"cmd://launch/setup\">lower</a><br>"
+        "<a id=\"other\" href=\"other.html\">other</a>";
+    WritePage("index.html", "<html><body>" + links + "</body></html>");
+    WritePage("other.html", "<html><body>Other</body></html>");
+    WriteText(TempFolder() / "outside.html", "<html><body>" + links + "</body></html>");
+    StartApp();
+    ASSERT_TRUE(WaitForPage("http://localhost/index.html"));
+    CPlxView* view = ActiveView();
+    auto launches = [&] {
+        QTest::qWait(500);  // a launched program would have written by now
+        return ReadText(marker);
+    };
+
+    // "Launch" is no command: the start page comes again, and nothing runs.
+    Click(view, "other");
+    ASSERT_TRUE(WaitForPage("http://localhost/other.html"));
+    const qsizetype before = completed_.size();
+    view->Navigate("http://localhost/index.html", 0, "");
+    ASSERT_TRUE(WaitForPage("http://localhost/index.html", before));
+    const qsizetype homeShown = completed_.size();
+    Click(view, "upper");
+    ASSERT_TRUE(WaitForPage("http://localhost/index.html", homeShown));
+    EXPECT_EQ(launches(), "");
+
+    Click(view, "lower");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadText(marker).empty(); }, kTimeoutMs));
+    EXPECT_EQ(ReadText(marker), "run\n");
+
+    // A script of the collection's page that navigates by itself gives no command.
+    RunScript(view, "location.href = 'cmd://launch/setup'; 1");
+    EXPECT_EQ(launches(), "run\n");
+
+    // A page from elsewhere: its links do nothing.
+    const QString outside =
+        QUrl::fromLocalFile(QString::fromStdString((TempFolder() / "outside.html").string()))
+            .toString();
+    view->Navigate(outside.toStdString(), 0, "");
+    ASSERT_TRUE(WaitForPage(outside));
+    Click(view, "lower");
+    EXPECT_EQ(launches(), "run\n");
+    EXPECT_EQ(view->url(), QUrl(outside));
+}
+
 // A missing page shows the collection's error page, filled in and styled through its base
 // address; Back then returns to the page before the failure, not to the failed one.
 TEST_F(NavigationTest, MissingPageShowsTheCollectionsErrorPage) {

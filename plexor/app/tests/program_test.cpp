@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "platform/registry.h"
-#include "plexor/app/cplxappidregistration.h"
+#include "plexor/cplxappidregistration.h"
 #include "plexor/app/tests/plexorapptest.h"
 
 namespace {

@@ -1,78 +1,14 @@
-// Pieces of the plexor program that need no window: the command line, the browser status
-// codes of network failures, and the mapping between http://localhost and the local server.
+// A piece of the plexor program that needs Qt but no window: the mapping between
+// http://localhost and the local server. (The command line and the browser status codes are
+// tested with the logic, in plexor/tests.)
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QUrl>
-#include <string>
-#include <vector>
 
-#include "plexor/app/browserstatuscode.h"
-#include "plexor/app/cplxcommandlineinfo.h"
 #include "plexor/app/cplxrequestinterceptor.h"
 
 namespace {
-
-using Info = CplxCommandLineInfo;
-
-TEST(CommandLineTest, Table) {
-    struct Case {
-        std::vector<const char*> arguments;
-        Info::ShellCommand command;
-        const char* fileName;
-        bool embedded;
-        bool automated;
-    };
-    const Case cases[] = {
-        {{}, Info::FileNew, "", false, false},
-        {{"/L"}, Info::FileNew, "", false, false},
-        {{"-Log", "notes.txt"}, Info::FileOpen, "notes.txt", false, false},
-        {{"a.txt", "b.txt"}, Info::FileOpen, "a.txt", false, false},
-        {{"/Register"}, Info::AppRegister, "", false, false},
-        {{"-regserver"}, Info::AppRegister, "", false, false},
-        {{"/UNREGISTER"}, Info::AppUnregister, "", false, false},
-        {{"/UnregServer", "x.txt"}, Info::AppUnregister, "x.txt", false, false},
-        {{"/Embedding"}, Info::FileNew, "", true, false},
-        {{"-automation"}, Info::FileNew, "", false, true},
-        {{"/Registered"}, Info::FileNew, "", false, false},
-        {{"Register"}, Info::FileOpen, "Register", false, false},
-    };
-    for (const Case& c : cases) {
-        std::vector<const char*> argv = {"plexor"};
-        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        const Info info = Info::Parse(static_cast<int>(argv.size()), argv.data());
-        const std::string trace = c.arguments.empty() ? "(none)" : c.arguments[0];
-        EXPECT_EQ(info.shellCommand, c.command) << trace;
-        EXPECT_EQ(info.fileName, c.fileName) << trace;
-        EXPECT_EQ(info.runEmbedded, c.embedded) << trace;
-        EXPECT_EQ(info.runAutomated, c.automated) << trace;
-    }
-}
-
-TEST(BrowserStatusCodeTest, NetworkErrors) {
-    const std::pair<int, uint32_t> cases[] = {
-        {-105, 0x800C0005},  // name not resolved: host not found
-        {-137, 0x800C0005},  // name resolution failed
-        {-102, 0x800C0004},  // connection refused
-        {-106, 0x800C0004},  // internet disconnected
-        {-118, 0x800C000B},  // connection timed out
-        {-7, 0x800C000B},    // timed out
-        {-6, 0x800C0006},    // file not found
-        {-300, 0x800C0002},  // invalid URL
-        {-302, 0x800C000D},  // unknown URL scheme
-        {-324, 0x800C0007},  // empty response
-        {-310, 0x800C0014},  // too many redirects
-        {-202, 0x800C000E},  // certificate authority invalid
-        {-312, 0x800C000C},  // unsafe port: a request the engine will not make
-        {-2, 0x800C0008},    // any other failure
-    };
-    for (const auto& [error, status] : cases)
-        EXPECT_EQ(BrowserStatusForNetworkError(error), status) << error;
-    for (int error : {-3, -20, -27})
-        EXPECT_TRUE(IsAbortedNavigation(error)) << error;
-    for (int error : {-2, -6, -102, -105})
-        EXPECT_FALSE(IsAbortedNavigation(error)) << error;
-}
 
 TEST(RequestInterceptorTest, LocalhostAndServerAddresses) {
     const CPlxRequestInterceptor addresses("127.0.0.1:40123", "secret");

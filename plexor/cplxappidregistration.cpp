@@ -1,4 +1,4 @@
-#include "plexor/app/cplxappidregistration.h"
+#include "plexor/cplxappidregistration.h"
 
 #include "platform/registry.h"
 

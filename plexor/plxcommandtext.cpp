@@ -1,4 +1,4 @@
-#include "plexor/app/plxcommandtext.h"
+#include "plexor/plxcommandtext.h"
 
 namespace {
 

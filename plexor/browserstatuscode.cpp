@@ -1,4 +1,4 @@
-#include "plexor/app/browserstatuscode.h"
+#include "plexor/browserstatuscode.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "plexor/app/cplxcommandlineinfo.h"
+#include "plexor/cplxcommandlineinfo.h"
 
 #include <cctype>
 #include <string_view>
