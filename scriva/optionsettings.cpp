@@ -4,26 +4,13 @@
 
 #include "common/dregistrykey.h"
 #include "common/dstring.h"
+#include "platform/asciitext.h"
 #include "scriva/optiontable.h"
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
+using platform::ascii::hexDigitValue;
+constexpr auto isBlank = platform::ascii::isFormSpace;
 
 // "0x1F" => 31, "7fz" => 127, "zz" => 0; values past 32 bits stay above 255.
 uint32_t readHex(std::string_view piece) {

@@ -1,17 +1,16 @@
 #include "scriva/scrivapaths.h"
 
 #include "common/paths.h"
+#include "platform/asciitext.h"
 #include "platform/environmentvariable.h"
 
 namespace {
 
 bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return platform::ascii::isAlnum(c) || c == '_';
 }
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+using platform::ascii::toUpper;
 
 }  // namespace
 
@@ -19,9 +18,8 @@ bool isRelativeName(std::string_view name) {
     if (!name.empty() && isPathSeparator(name[0])) {
         return false;
     }
-    const bool drive = name.size() >= 3 &&
-                       ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) &&
-                       name[1] == ':' && isPathSeparator(name[2]);
+    const bool drive = name.size() >= 3 && platform::ascii::isAlpha(name[0]) && name[1] == ':' &&
+                       isPathSeparator(name[2]);
     return !drive && !isNetworkPath(name) && name.find("://") == std::string_view::npos;
 }
 
@@ -64,7 +62,7 @@ std::string expandEnvironmentNames(std::string_view text) {
         size_t end = pos + 1;
         std::string name;
         while (end < text.size() && isNameChar(text[end])) {
-            name += upper(text[end++]);
+            name += toUpper(text[end++]);
         }
         std::string value;
         if (!name.empty() && end < text.size() && text[end] == '%' &&

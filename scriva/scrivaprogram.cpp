@@ -3,13 +3,14 @@
 #include <ostream>
 
 #include "common/textencoding.h"
+#include "platform/asciitext.h"
 #include "scriva/batchrunner.h"
 #include "scriva/commandline.h"
 
 namespace {
 
 bool isBlankText(const std::string& text) {
-    return text.find_first_not_of(" \t\n\f\r") == std::string::npos;
+    return platform::ascii::isAll(text, platform::ascii::isFormSpace);
 }
 
 }  // namespace

@@ -12,24 +12,16 @@
 #include "engine/searchjob.h"
 #include "engine/searchresults.h"
 #include "engine/server.h"
+#include "platform/asciitext.h"
 
 namespace tvxengine::detail {
 
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return s;
-}
+using platform::ascii::toLower;
 
-std::string trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) {
-        return std::string();
-    }
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+std::string trim(std::string_view s) {
+    return std::string(platform::ascii::trim(s, platform::ascii::isLineSpace));
 }
 
 // A value in double quotes loses them: set IndexPath "/a b" => /a b
@@ -53,7 +45,7 @@ bool parseNumber(const std::string& text, int& value) {
 }
 
 bool parseBool(const std::string& text, bool& value) {
-    const std::string v = lower(text);
+    const std::string v = toLower(text);
     if (v == "1" || v == "true" || v == "yes" || v == "on") {
         value = true;
         return true;
@@ -170,7 +162,7 @@ int BatchScript::Run(const std::string& text) {
             continue;
         }
         const size_t space = line.find_first_of(" \t");
-        const std::string command = lower(line.substr(0, space));
+        const std::string command = toLower(line.substr(0, space));
         const std::string rest = space == std::string::npos ? "" : trim(line.substr(space));
         if (command == "echo") {
             say(rest);
@@ -178,7 +170,7 @@ int BatchScript::Run(const std::string& text) {
             settings.clear();
         } else if (command == "set") {
             const size_t gap = rest.find_first_of(" \t");
-            const std::string name = lower(rest.substr(0, gap));
+            const std::string name = toLower(rest.substr(0, gap));
             const std::string value =
                 gap == std::string::npos ? "" : unquote(trim(rest.substr(gap)));
             const auto kind = settingKinds().find(name);
@@ -199,7 +191,7 @@ int BatchScript::Run(const std::string& text) {
             }
         } else if (command == "option") {
             const size_t gap = rest.find_first_of(" \t");
-            const std::string name = lower(rest.substr(0, gap));
+            const std::string name = toLower(rest.substr(0, gap));
             const std::string value =
                 gap == std::string::npos ? "" : unquote(trim(rest.substr(gap)));
             auto options = server_.NewOptions();
@@ -248,7 +240,7 @@ int BatchScript::Run(const std::string& text) {
             }
         } else if (command == "index") {
             auto job = server_.NewIndexJob();
-            std::istringstream words(lower(rest));
+            std::istringstream words(toLower(rest));
             std::string action;
             bool ok = true;
             bool any = false;

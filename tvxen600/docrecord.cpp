@@ -120,13 +120,4 @@ bool decodeDocRecord(std::string_view data, DocRecord& r) {
     return true;
 }
 
-std::string idTerm(const std::string& name) {
-    if (name.size() < 200) {
-        return "Q" + name;
-    }
-    char hash[20];
-    std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(name));
-    return "Q" + name.substr(0, 160) + "#" + hash;
-}
-
 }  // namespace tvxengine::detail

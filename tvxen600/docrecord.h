@@ -26,7 +26,4 @@ std::string encodeDocRecord(const DocRecord& record);
 // False when `data` is not a record of this engine.
 bool decodeDocRecord(std::string_view data, DocRecord& record);
 
-// The unique-id term of a document name ("Q" + name, hashed when too long for a term).
-std::string idTerm(const std::string& name);
-
 }  // namespace tvxengine::detail

@@ -1,6 +1,7 @@
 #include "tvxen600/documentreader.h"
 
 #include "engine/optionvalues.h"
+#include "platform/asciitext.h"
 #include "tvxen600/markuptext.h"
 #include "tvxen600/utf8.h"
 
@@ -14,13 +15,7 @@ std::string lowerExtension(const std::string& name) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
         return std::string();
     }
-    std::string ext = name.substr(dot);
-    for (char& c : ext) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + 32);
-        }
-    }
-    return ext;
+    return platform::ascii::toLower(name.substr(dot));
 }
 
 // 0 not UTF-16, 1 little-endian, 2 big-endian, judged by zero bytes in the first 4 KB.
@@ -47,19 +42,14 @@ int utf16Guess(std::string_view bytes) {
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     size_t i = 0;
-    while (i < text.size() &&
-           (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t')) {
+    while (i < text.size() && platform::ascii::isLineSpace(text[i])) {
         ++i;
     }
     if (text.size() - i < prefix.size()) {
         return false;
     }
     for (size_t k = 0; k < prefix.size(); ++k) {
-        char c = text[i + k];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + 32);
-        }
-        if (c != prefix[k]) {
+        if (platform::ascii::toLower(text[i + k]) != prefix[k]) {
             return false;
         }
     }
@@ -105,7 +95,7 @@ std::string decodeText(std::string_view bytes) {
     if (isValidUtf8(bytes)) {
         return std::string(bytes);
     }
-    return codePageToUtf8(bytes);
+    return windows1252ToUtf8(bytes);
 }
 
 bool looksBinary(std::string_view bytes) {
@@ -135,7 +125,8 @@ bool parseDocument(std::string_view bytes, const std::string& name, int binaryFi
         }
         doc = ParsedDocument();
         doc.type = kTypeBinary;
-        doc.text = binaryFiles == kBinaryFilterText ? printableRuns(bytes) : codePageToUtf8(bytes);
+        doc.text =
+            binaryFiles == kBinaryFilterText ? printableRuns(bytes) : windows1252ToUtf8(bytes);
         for (char& c : doc.text) {
             if (c == '\0') {
                 c = ' ';

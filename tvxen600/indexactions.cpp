@@ -8,11 +8,13 @@
 #include "engine/indexdatasource.h"
 #include "engine/indexjob.h"
 #include "engine/jobstatushandler.h"
+#include "platform/asciitext.h"
 #include "tvxen600/documentreader.h"
 #include "tvxen600/indexcheck.h"
 #include "tvxen600/indexfolder.h"
 #include "tvxen600/indexrun.h"
 #include "tvxen600/namepattern.h"
+#include "tvxen600/termprefixes.h"
 #include "tvxen600/utf8.h"
 #include "tvxen600/wordbreaker.h"
 
@@ -54,7 +56,7 @@ std::string leadingText(const std::string& text, int chars) {
     while (pos < text.size() && count < chars) {
         const size_t start = pos;
         const char32_t cp = decodeUtf8(text, pos);
-        if (cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r' || cp == '\f') {
+        if (cp < 0x80 && platform::ascii::isFormSpace(static_cast<char>(cp))) {
             space = !out.empty();
             continue;
         }
@@ -124,19 +126,6 @@ bool readFile(const std::string& path, std::string& out, std::string& why) {
 }
 
 }  // namespace
-
-std::string fieldPrefix(const std::string& name) {
-    std::string prefix = "X";
-    for (char c : name) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 32);
-        }
-        if (c != '*' && c != ':' && c != ' ' && prefix.size() < 41) {
-            prefix += c;
-        }
-    }
-    return prefix + ":";
-}
 
 Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
                                const EngineSettings& settings,
@@ -245,7 +234,8 @@ void IndexRun::Merge() {
 void IndexRun::RemoveDeleted() {
     std::vector<Xapian::docid> gone;
     std::error_code ec;
-    for (auto it = db_.allterms_begin("Q"); it != db_.allterms_end("Q"); ++it) {
+    for (auto it = db_.allterms_begin(std::string(kIdTermPrefix));
+         it != db_.allterms_end(std::string(kIdTermPrefix)); ++it) {
         auto post = db_.postlist_begin(*it);
         if (post == db_.postlist_end(*it)) {
             continue;

@@ -55,9 +55,6 @@ Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
                                const std::vector<std::string>& storedPatterns,
                                const WordBreaker& breaker);
 
-// The term prefix of field `name` ("XTITLE:" for "title").
-std::string fieldPrefix(const std::string& name);
-
 // Block size of the indexes this engine creates or compresses. With 32 KB blocks instead of
 // Xapian's 8 KB the position table of an index of some 100 MB has one level less, so looking
 // up a found document's hit positions reads one block instead of two.

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/asciitext.h"
 #include "tvxen600/namepattern.h"
 #include "tvxen600/utf8.h"
 
@@ -65,19 +66,8 @@ bool lookupEntity(std::string_view name, bool html, char32_t& cp) {
     return false;
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + 32);
-        }
-    }
-    return out;
-}
+constexpr auto isSpace = platform::ascii::isFormSpace;
+using platform::ascii::toLower;
 
 // Collapses blank runs to one space and trims.
 std::string squeeze(std::string_view s) {
@@ -108,7 +98,7 @@ std::string tagName(std::string_view s, size_t pos) {
 
 // The value of attribute `name` inside the tag text `tag` (between "<" and ">").
 std::string attribute(std::string_view tag, std::string_view name) {
-    const std::string lower = lowerAscii(tag);
+    const std::string lower = toLower(tag);
     size_t pos = 0;
     while ((pos = lower.find(name, pos)) != std::string::npos) {
         const bool startOk = pos > 0 && isSpace(lower[pos - 1]);
@@ -209,11 +199,11 @@ ParsedDocument parseHtml(std::string_view s) {
             break;
         }
         const bool closing = lt + 1 < s.size() && s[lt + 1] == '/';
-        const std::string name = lowerAscii(tagName(s, lt + (closing ? 2 : 1)));
+        const std::string name = toLower(tagName(s, lt + (closing ? 2 : 1)));
         const std::string_view tag = s.substr(lt + 1, gt - lt - 1);
         pos = gt + 1;
         if (!closing && (name == "script" || name == "style")) {
-            const std::string lowerRest = lowerAscii(s.substr(pos));
+            const std::string lowerRest = toLower(s.substr(pos));
             const size_t end = lowerRest.find("</" + name);
             pos = end == std::string::npos ? s.size() : pos + end;
             raw += ' ';
@@ -240,7 +230,7 @@ ParsedDocument parseHtml(std::string_view s) {
 ParsedDocument parseXml(std::string_view s, const std::string& ignoreTags) {
     std::set<std::string> ignored;
     for (const std::string& name : splitPatterns(ignoreTags)) {
-        ignored.insert(lowerAscii(name));
+        ignored.insert(toLower(name));
     }
     ParsedDocument doc;
     doc.type = kTypeXml;
@@ -306,7 +296,7 @@ ParsedDocument parseXml(std::string_view s, const std::string& ignoreTags) {
                         stack.pop_back();
                         const std::string value = squeeze(top.ownText);
                         if (!top.ignored && !value.empty()) {
-                            if (doc.title.empty() && lowerAscii(top.name) == "title") {
+                            if (doc.title.empty() && toLower(top.name) == "title") {
                                 doc.title = value;
                             }
                             doc.fields.emplace_back(top.name, value);
@@ -320,7 +310,7 @@ ParsedDocument parseXml(std::string_view s, const std::string& ignoreTags) {
         if (!empty) {
             const bool parentIgnored = !stack.empty() && stack.back().ignored;
             stack.push_back(
-                Open{name, std::string(), parentIgnored || ignored.count(lowerAscii(name))});
+                Open{name, std::string(), parentIgnored || ignored.count(toLower(name))});
         }
     }
     return doc;

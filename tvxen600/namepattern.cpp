@@ -1,5 +1,6 @@
 #include "tvxen600/namepattern.h"
 
+#include "platform/asciitext.h"
 #include "tvxen600/utf8.h"
 
 namespace tvxengine::detail {
@@ -7,7 +8,8 @@ namespace tvxengine::detail {
 namespace {
 
 char32_t lowerAscii(char32_t c) {
-    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+    return c < 0x80 ? static_cast<unsigned char>(platform::ascii::toLower(static_cast<char>(c)))
+                    : c;
 }
 
 bool matchFrom(std::string_view p, size_t pi, std::string_view n, size_t ni, bool ignoreCase,
@@ -51,20 +53,10 @@ bool matchFrom(std::string_view p, size_t pi, std::string_view n, size_t ni, boo
     return pi == p.size();
 }
 
-bool isBlankChar(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
+using platform::ascii::isFormSpace;
 
 std::string trim(std::string_view s) {
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && isBlankChar(s[b])) {
-        ++b;
-    }
-    while (e > b && isBlankChar(s[e - 1])) {
-        --e;
-    }
-    return std::string(s.substr(b, e - b));
+    return std::string(platform::ascii::trim(s, isFormSpace));
 }
 
 }  // namespace
@@ -83,7 +75,7 @@ std::vector<std::string> splitPatterns(std::string_view text) {
             quoted = !quoted;
             continue;
         }
-        if (!quoted && (isBlankChar(c) || c == ',' || c == ';')) {
+        if (!quoted && (isFormSpace(c) || c == ',' || c == ';')) {
             if (!current.empty()) {
                 out.push_back(current);
             }

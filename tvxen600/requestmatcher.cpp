@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "tvxen600/indexrun.h"
 #include "tvxen600/namepattern.h"
+#include "tvxen600/termprefixes.h"
 #include "tvxen600/utf8.h"
 #include "tvxen600/wordbreaker.h"
 #include "tvxen600/wordsimilarity.h"
@@ -410,7 +410,7 @@ private:
         for (auto it = db_.allterms_begin(start); it != db_.allterms_end(start); ++it) {
             const std::string term = *it;
             const std::string body = term.substr(prefix.size());
-            if (prefix.empty() && !body.empty() && body[0] >= 'A' && body[0] <= 'Z') {
+            if (prefix.empty() && isPrefixedTerm(body)) {
                 continue;  // a prefixed term
             }
             if (accept(body)) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/asciitext.h"
 #include "tvxen600/utf8.h"
 
 namespace tvxengine::detail {
@@ -16,17 +17,7 @@ struct LexToken {
     size_t position = 0;  // characters, from 1
 };
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
+using platform::ascii::isFormSpace;
 
 // Character positions (from 1) of byte offsets met in ascending order: each call decodes only
 // the text between the previous offset and this one, so a whole request costs one pass.
@@ -53,7 +44,7 @@ size_t countWords(std::string_view text) {
     size_t count = 0;
     bool inWord = false;
     for (char c : text) {
-        const bool blank = isBlank(c);
+        const bool blank = isFormSpace(c);
         count += !blank && !inWord ? 1 : 0;
         inWord = !blank;
     }
@@ -116,7 +107,7 @@ private:
         size_t pos = 0;
         while (pos < request_.size()) {
             const char c = request_[pos];
-            if (isBlank(c)) {
+            if (isFormSpace(c)) {
                 ++pos;
                 continue;
             }
@@ -141,8 +132,8 @@ private:
                 pos = close + 1;
             } else {
                 size_t end = pos;
-                while (end < request_.size() && !isBlank(request_[end]) && request_[end] != '(' &&
-                       request_[end] != ')' && request_[end] != '"') {
+                while (end < request_.size() && !isFormSpace(request_[end]) &&
+                       request_[end] != '(' && request_[end] != ')' && request_[end] != '"') {
                     ++end;
                 }
                 t.kind = LexToken::kWord;
@@ -172,15 +163,16 @@ private:
     const LexToken& Next() { return tokens_[std::min(index_++, tokens_.size() - 1)]; }
 
     static bool IsKeyword(const LexToken& t, const char* word) {
-        return t.kind == LexToken::kWord && lower(t.text) == word;
+        return t.kind == LexToken::kWord && platform::ascii::equalsIgnoringCase(t.text, word);
     }
     // -1 when `t` is not "w/N".
     static int NearDistance(const LexToken& t) {
-        if (t.kind != LexToken::kWord || t.text.size() < 3 || lower(t.text.substr(0, 2)) != "w/") {
+        if (t.kind != LexToken::kWord || t.text.size() < 3 ||
+            !platform::ascii::startsWithIgnoringCase(t.text, "w/")) {
             return -1;
         }
         for (size_t i = 2; i < t.text.size(); ++i) {
-            if (!std::isdigit(static_cast<unsigned char>(t.text[i]))) {
+            if (!platform::ascii::isDigit(t.text[i])) {
                 return -1;
             }
         }
@@ -357,7 +349,7 @@ private:
         std::vector<std::string> out;
         std::string current;
         for (char c : text) {
-            if (isBlank(c)) {
+            if (isFormSpace(c)) {
                 if (!current.empty()) {
                     out.push_back(current);
                 }
@@ -396,7 +388,7 @@ private:
                 const std::string digits = raw.substr(mark + 1);
                 bool ok = !digits.empty() && digits.size() <= 4;
                 for (char c : digits) {
-                    ok = ok && std::isdigit(static_cast<unsigned char>(c));
+                    ok = ok && platform::ascii::isDigit(c);
                 }
                 if (!ok) {
                     throw ParseFailure{position + mark,

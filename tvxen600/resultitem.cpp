@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/asciitext.h"
 #include "tvxen600/parseddocument.h"
 #include "tvxen600/timetext.h"
 
@@ -11,17 +12,7 @@ namespace tvxengine::detail {
 namespace {
 
 bool sameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y)) {
-            return false;
-        }
-    }
-    return true;
+    return platform::ascii::equalsIgnoringCase(a, b);
 }
 
 const char* const kDetailNames[] = {"_shortName", "_location",  "_date", "_size",

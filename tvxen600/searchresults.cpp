@@ -1,9 +1,9 @@
 #include "engine/searchresults.h"
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 
+#include "platform/asciitext.h"
 #include "tvxen600/resultitem.h"
 
 namespace tvxengine {
@@ -66,10 +66,7 @@ void SearchResults::Sort(int flags, const std::string& field) {
     const bool ascending = (flags & kSortAscending) != 0;
     using Item = detail::ResultItem;
     const auto lowerName = [](const Item& item) {
-        std::string name = detail::detailItem(item, "_shortName");
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return name;
+        return platform::ascii::toLower(detail::detailItem(item, "_shortName"));
     };
     // Returns <0, 0, >0 for a before b in ascending order.
     std::function<int(const Item&, const Item&)> compare;

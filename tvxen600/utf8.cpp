@@ -119,7 +119,7 @@ std::string utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
     return out;
 }
 
-std::string codePageToUtf8(std::string_view bytes) {
+std::string windows1252ToUtf8(std::string_view bytes) {
     // Windows-1252 0x80-0x9F; the rest of the range is Latin-1.
     static const char16_t kHigh[32] = {
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,

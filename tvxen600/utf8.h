@@ -22,7 +22,7 @@ bool isValidUtf8(std::string_view text);
 std::string utf16BytesToUtf8(std::string_view bytes, bool bigEndian);
 
 // Windows-1252 bytes (the Western code page) to UTF-8. Undefined bytes map to the C1 controls.
-std::string codePageToUtf8(std::string_view bytes);
+std::string windows1252ToUtf8(std::string_view bytes);
 
 // Lower case of `cp` for the scripts the engine folds (Latin, Greek, Cyrillic).
 char32_t foldCase(char32_t cp);
