@@ -2,6 +2,8 @@
 // writes to standard output and standard error and its exit code.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +174,10 @@ struct LineCase {
     std::string input;
     std::vector<std::string> outputs;  // one per word before the loop ends
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StavikLineTest : public StavikTest, public testing::WithParamInterface<LineCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <string>
 
@@ -34,6 +36,11 @@ struct StemCase {
     std::string expected;
     int result;
 };
+
+// The case's name stands for it in test names and failure messages.
+void PrintTo(const StemCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StemTest : public testing::TestWithParam<StemCase> {};
 
@@ -159,6 +166,11 @@ struct RootCase {
     std::string word;
     std::string expected;
 };
+
+void PrintTo(const RootCase& c, std::ostream* out) {
+    *out << (c.word.empty() ? "(empty)" : c.word) << " => "
+         << (c.expected.empty() ? "(empty)" : c.expected);
+}
 
 class StemRootTest : public testing::TestWithParam<RootCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -90,6 +92,10 @@ struct LineCase {
     std::string text;
     Entries expected;
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TextFormTest : public testing::TestWithParam<LineCase> {};
 

@@ -2,6 +2,8 @@
 // common words come out as the rules intend.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <string>
 
@@ -52,6 +54,10 @@ struct WordCase {
     const char* word;
     const char* stem;
 };
+
+void PrintTo(const WordCase& c, std::ostream* out) {
+    *out << c.word << " => " << c.stem;
+}
 
 class EnglishStemTest : public EnglishRulesTest, public testing::WithParamInterface<WordCase> {};
 

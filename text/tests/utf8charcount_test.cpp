@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace {
@@ -10,6 +12,18 @@ struct CountCase {
     std::string text;
     int64_t expected;
 };
+
+// Bytes outside printable ASCII as \xHH, so that test names stay one readable line.
+void PrintTo(const CountCase& c, std::ostream* out) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (unsigned char byte : c.text) {
+        if (byte >= 0x20 && byte < 0x7F)
+            *out << static_cast<char>(byte);
+        else
+            *out << "\\x" << kHex[byte >> 4] << kHex[byte & 15];
+    }
+    *out << " => " << c.expected;
+}
 
 class Utf8CharCountTest : public testing::TestWithParam<CountCase> {};
 
