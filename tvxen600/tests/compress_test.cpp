@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -31,6 +32,17 @@ const char* stepName(CompressStep step) {
     }
     return "Unknown";
 }
+
+}  // namespace
+
+namespace tvxengine::detail {
+// Found by argument-dependent lookup for readable test parameters.
+void PrintTo(CompressStep step, std::ostream* out) {
+    *out << stepName(step);
+}
+}  // namespace tvxengine::detail
+
+namespace {
 
 class CompressFixture : public ::testing::Test {
 protected:

@@ -2,7 +2,12 @@
 #include "engine/indexjob.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include <xapian.h>
 
@@ -268,15 +273,41 @@ TEST_F(IndexJobTest, TextInEveryEncodingIsFound) {
 }
 
 TEST_F(IndexJobTest, UnreadableFilesAreNamedInErrors) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
     const std::string locked = folder.Write("docs/locked.txt", "secret");
     std::filesystem::permissions(locked, std::filesystem::perms::none);
-    auto job = Run(true, true);
-    ASSERT_EQ(job->Errors().Count(), 1);
-    EXPECT_NE(job->Errors().Item(0).find(locked), std::string::npos);
-    EXPECT_EQ(job->DocsIndexed(), 3);
+    // Root reads every file, so a root test run indexes in a child process as the user
+    // "nobody" and hands back what the job said.
+    std::string errors;
+    long long indexed = -1;
+    if (geteuid() == 0) {
+        std::filesystem::permissions(folder.Path(), std::filesystem::perms::all);
+        const std::string report = folder.Path("report.txt");
+        const pid_t child = fork();
+        ASSERT_NE(child, -1) << "cannot start a child process";
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) {
+                _exit(2);
+            }
+            auto job = Run(true, true);
+            std::ofstream(report) << job->DocsIndexed() << "\n" << job->Errors().Text();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the child could not index as the user nobody (status " << status << ")";
+        std::ifstream in(report);
+        in >> indexed;
+        in.ignore();
+        errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else {
+        auto job = Run(true, true);
+        indexed = job->DocsIndexed();
+        errors = job->Errors().Text();
+    }
+    EXPECT_NE(errors.find("Unable to read " + locked), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one error only: " << errors;
+    EXPECT_EQ(indexed, 3);
 }
 
 // Files are read a few ahead of the one being stored: files that vanish after the job listed
