@@ -5,9 +5,12 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <new>
+#include <string>
 
+#include "platform/asciitext.h"
 #include "platform/environmentvariable.h"
 #include "xml/textutil.h"
 
@@ -23,23 +26,6 @@ bool libcurlUsesOpenSsl() {
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
     return info != nullptr && info->ssl_version != nullptr &&
            std::string_view(info->ssl_version).starts_with("OpenSSL");
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlankChar(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlankChar(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 // Owners of libcurl handles.
@@ -108,8 +94,12 @@ struct CHttpReaderMFC::Transfer {
     bool connected = false;
     bool replyStarted = false;
     uint32_t lastActivity = 0;
-    // Set when the reader itself ended the transfer (no announced length, CheckAbort).
+    // Set when the reader itself ended the transfer (announced length reached, CheckAbort).
     bool stoppedByReader = false;
+    // Set when the body outgrew the options' maxBodySize.
+    bool tooLarge = false;
+    // libcurl's text for a failure.
+    char errorText[CURL_ERROR_SIZE] = {};
     // Set when an exception left a callback; libcurl is told to stop instead.
     bool unexpectedException = false;
 };
@@ -172,9 +162,11 @@ int CHttpReaderMFC::Perform(const std::string& url) {
     curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (options_.connectTimeout != 0)
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(options_.connectTimeout));
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(options_.connectTimeout != 0
+                                           ? options_.connectTimeout
+                                           : CHttpReaderOptions::kSystemConnectTimeout));
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, transfer.errorText);
     const CHttpReaderCredentials& credentials = options_.credentials;
     if (!credentials.userName.empty() && CredentialsApplyTo(url)) {
         curl_easy_setopt(handle, CURLOPT_USERNAME, credentials.userName.c_str());
@@ -212,12 +204,11 @@ int CHttpReaderMFC::Perform(const std::string& url) {
         if (running == 0)
             break;
         int waitMs = 1000;
-        uint32_t limit = options_.receiveTimeout;
-        if (!transfer.replyStarted && limit != 0)
+        uint32_t limit = options_.receiveTimeout != 0 ? options_.receiveTimeout
+                                                      : CHttpReaderOptions::kSystemReceiveTimeout;
+        if (!transfer.replyStarted)
             limit += options_.sendTimeout;
-        else if (!transfer.replyStarted)
-            limit = options_.sendTimeout;
-        if (transfer.connected && limit != 0) {
+        if (transfer.connected) {
             const uint32_t waited = elapsedSince(transfer.lastActivity, TickCount());
             if (waited >= limit) {
                 timedOut = true;
@@ -240,14 +231,23 @@ int CHttpReaderMFC::Perform(const std::string& url) {
     // The options point into this call's URL and texts.
     curl_easy_reset(handle);
 
-    if (transfer.unexpectedException || result == CURLE_OUT_OF_MEMORY || multiFailed)
+    if (transfer.unexpectedException || result == CURLE_OUT_OF_MEMORY || multiFailed) {
         SetError(kUnknownError, "Unknown Exception");
-    else if (timedOut)
+    } else if (timedOut) {
         SetError(kConnectError, nullptr);
-    else if (result == CURLE_WRITE_ERROR && transfer.stoppedByReader)
-        ;  // the reader took what it wanted
-    else if (result != CURLE_OK && result != CURLE_PARTIAL_FILE)
+    } else if (transfer.tooLarge) {
+        const std::string text =
+            "Reply larger than " + std::to_string(options_.maxBodySize) + " bytes";
+        SetError(kUnknownError, text.c_str());
+    } else if (result == CURLE_WRITE_ERROR && transfer.stoppedByReader) {
+        // the reader took what it wanted
+    } else if (result == CURLE_PARTIAL_FILE) {
+        // The server closed the connection before the end it announced.
+        SetError(kUnknownError, transfer.errorText[0] != '\0' ? transfer.errorText
+                                                              : curl_easy_strerror(result));
+    } else if (result != CURLE_OK) {
         SetError(kConnectError, nullptr);
+    }
     return status_ > 299 || errorCode_ != 0 ? -1 : 0;
 }
 
@@ -268,8 +268,11 @@ void CHttpReaderMFC::OnHeaderLine(Transfer& transfer, std::string_view line) {
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos)
         return;
-    const std::string_view name = trimBlanks(line.substr(0, colon));
-    const std::string value(trimBlanks(line.substr(colon + 1)));
+    using platform::ascii::equalsIgnoringCase;
+    using platform::ascii::isFormSpace;
+    using platform::ascii::trim;
+    const std::string_view name = trim(line.substr(0, colon), isFormSpace);
+    const std::string value(trim(line.substr(colon + 1), isFormSpace));
     if (equalsIgnoringCase(name, "Content-Type"))
         contentType_ = value;
     else if (equalsIgnoringCase(name, "Content-Location"))
@@ -287,14 +290,25 @@ bool CHttpReaderMFC::OnBodyData(Transfer& transfer, const char* data, size_t siz
                           &transfer.contentLength);
         transfer.lengthKnown = true;
     }
+    // Without an announced length the body runs to the end of the connection or the last
+    // chunk.
+    const bool announced = transfer.contentLength >= 0;
     size_t offset = 0;
     while (offset < size) {
-        const int64_t remaining = transfer.contentLength - transfer.received;
+        const int64_t remaining =
+            announced ? transfer.contentLength - transfer.received : INT64_MAX;
         if (remaining <= 0 || CheckAbort() != 0) {
             transfer.stoppedByReader = true;
             return false;
         }
-        const size_t block = std::min({size - offset, kBlockSize, static_cast<size_t>(remaining)});
+        if (body_.size() >= options_.maxBodySize) {
+            transfer.tooLarge = true;
+            transfer.stoppedByReader = true;
+            return false;
+        }
+        const size_t block = std::min({size - offset, kBlockSize,
+                                       options_.maxBodySize - body_.size(),
+                                       static_cast<size_t>(remaining)});
         body_.append(data + offset, block);
         offset += block;
         transfer.received += static_cast<int64_t>(block);

@@ -9,12 +9,13 @@
 // variable TOLVENIX_HTTP_CA_FILE when it is set (tests use it for their own authority). Credentials
 // are offered only when the server asks for them.
 //
-// Only a body whose length the reply announces is read, and never more than announced; a
-// reply without Content-Length gives an empty body. A connection the server closes early
-// ends the body where it stopped, without an error. A URL whose server part libcurl cannot
-// parse fails with "Unable to open server", one whose path or query it cannot parse (a blank
-// in it, for instance) with "Unable to open file"; no connection, no reply, a failed TLS
-// check or a time-out give -1005 without a message.
+// A body is read to its end: never more than the reply announces, and to the end of the
+// connection (or the last chunk) when it announces no length. A connection the server closes
+// before the announced length fails the fetch with -1 and libcurl's text, keeping the part
+// received; so does a body longer than the options' maxBodySize. A URL whose server part
+// libcurl cannot parse fails with "Unable to open server", one whose path or query it cannot
+// parse (a blank in it, for instance) with "Unable to open file"; no connection, no reply, a
+// failed TLS check or a time-out (the options' or the system's) give -1005 without a message.
 #pragma once
 
 #include <memory>

@@ -73,12 +73,22 @@ CSearchDlgController::SearchOutcome CSearchDlgController::search(int selection,
         return outcome;
     }
     outcome.resultText = throughCodePage(reply);
-    outcome.saved = platform::writeWholeFile(resultsPath_, reply) == 0;
+    const int error = platform::writeWholeFile(resultsPath_, reply);
+    outcome.saved = error == 0;
+    if (error != 0) {
+        outcome.saveErrorText = "The results could not be saved to " + resultsPath_ + ": " +
+                                std::strerror(error);
+    }
+    lastSaveError_ = outcome.saveErrorText;
     return outcome;
 }
 
 int CSearchDlgController::openInBrowser(std::string& errorText) const {
     errorText.clear();
+    if (!lastSaveError_.empty()) {
+        errorText = lastSaveError_;
+        return -1;
+    }
     std::error_code error;
     // The desktop's opener is started detached and reports nothing back, so a missing file is
     // refused here, as a shell that opens files itself would refuse it.

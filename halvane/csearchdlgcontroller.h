@@ -7,6 +7,8 @@
 //   itemNames()      the list lines, one per library item, in library order
 //   search(n, text)  runs one search with list line n and the typed request; says what the
 //                    result box shows and saves a non-blank reply as "HalvaneResults.xml"
+//                    (a failed save is reported, and the file is not opened until a later
+//                    search saves it)
 //   openInBrowser()  hands the results file to the desktop's opener
 //   openInTolvenix() starts the desktop search program with "/o <results file>"
 //
@@ -47,6 +49,8 @@ public:
         std::string resultText;
         // True when the reply was written to the results file.
         bool saved = false;
+        // Why a reply could not be saved; empty otherwise. The dialog tells the user.
+        std::string saveErrorText;
     };
 
     // `programFolder` ends with a separator (see programFolderOf); `readerFactory` makes the
@@ -62,7 +66,8 @@ public:
     SearchOutcome search(int selection, std::string_view requestText);
 
     // Opens the results file with the desktop's opener. Returns 0, or -1 with the system's
-    // text for the error in `errorText` (a missing file is refused before the opener runs).
+    // text for the error in `errorText` (a missing file is refused before the opener runs, and
+    // so is a file left from before when the last reply could not be saved).
     int openInBrowser(std::string& errorText) const;
 
     // Starts kDesktopProgramName from the program folder with the arguments "/o" and the
@@ -87,4 +92,6 @@ private:
     ReaderFactory readerFactory_;
     DIndexLibrary library_;
     std::string resultsPath_;
+    // The saveErrorText of the last search that had a reply; the results file is stale then.
+    std::string lastSaveError_;
 };

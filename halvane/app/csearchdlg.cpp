@@ -146,6 +146,12 @@ void CSearchDlg::handleSearch() {
         return;
     }
     resultEdit_->setPlainText(withLineFeeds(outcome.resultText));
+    if (!outcome.saveErrorText.empty()) {
+        QMessageBox box(QMessageBox::Warning, kProgramName, fromUtf8(outcome.saveErrorText),
+                        QMessageBox::Ok, this);
+        box.setObjectName("SaveErrorMessage");
+        box.exec();
+    }
 }
 
 void CSearchDlg::handleOpenInBrowser() {

@@ -63,6 +63,9 @@ protected:
         setenv("no_proxy", "127.0.0.1,localhost", 1);
         server_ = new LocalHttpServer;
         httplib::Server& s = server_->server();
+        // One request a connection, as the reader makes: a body without length or chunks ends
+        // when the server closes the connection, at once rather than after a keep-alive wait.
+        s.set_keep_alive_max_count(1);
         s.Get("/page", [](const httplib::Request& request, httplib::Response& response) {
             response.set_header("Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT");
             response.set_content("agent=" + request.get_header_value("User-Agent"),
@@ -132,6 +135,47 @@ protected:
                                               return true;
                                           });
         });
+        s.Get("/until-close", [](const httplib::Request&, httplib::Response& response) {
+            // Neither a length nor chunks: the body ends with the connection.
+            response.set_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+                if (offset >= 3000) {
+                    sink.done();
+                    return true;
+                }
+                const std::string block(1000, 'u');
+                return sink.write(block.data(), block.size());
+            });
+        });
+        s.Get("/many-chunks", [](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider(
+                "text/plain", [](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= 5000) {
+                        sink.done();
+                        return true;
+                    }
+                    const std::string block(500, static_cast<char>('a' + offset / 500));
+                    return sink.write(block.data(), block.size());
+                });
+        });
+        s.Get("/endless", [](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("text/plain",
+                                                  [](size_t, httplib::DataSink& sink) {
+                                                      const std::string block(65536, 'e');
+                                                      return sink.write(block.data(), block.size());
+                                                  });
+        });
+        s.Get("/held", [](const httplib::Request&, httplib::Response& response) {
+            // Announces 100 bytes, sends 10 and holds the connection until released.
+            response.set_content_provider(
+                100, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset == 0)
+                        return sink.write("0123456789", 10);
+                    const auto until = std::chrono::steady_clock::now() + 10s;
+                    while (!releaseHeld_ && std::chrono::steady_clock::now() < until)
+                        std::this_thread::sleep_for(10ms);
+                    return false;
+                });
+        });
         s.Get("/big", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(std::string(2500, 'b'), "application/octet-stream");
         });
@@ -181,6 +225,7 @@ protected:
 
     static LocalHttpServer* server_;
     static LocalHttpServer* other_;
+    static std::atomic<bool> releaseHeld_;
     static std::mutex otherMutex_;
     static std::vector<std::string> otherAuthorizations_;
     CHttpReaderMFC reader_;
@@ -188,6 +233,7 @@ protected:
 
 LocalHttpServer* CHttpReaderTest::server_ = nullptr;
 LocalHttpServer* CHttpReaderTest::other_ = nullptr;
+std::atomic<bool> CHttpReaderTest::releaseHeld_{false};
 std::mutex CHttpReaderTest::otherMutex_;
 std::vector<std::string> CHttpReaderTest::otherAuthorizations_;
 
@@ -282,21 +328,68 @@ TEST_F(CHttpReaderTest, ServerErrors) {
     }
 }
 
-TEST_F(CHttpReaderTest, AnnouncedLengthIsAllThatIsRead) {
+TEST_F(CHttpReaderTest, BodiesAreReadToTheirEndAndNoFurther) {
     struct Case {
         std::string path;
+        int result;
         std::string body;
+        std::string errorText;
     } cases[] = {
-        {"/no-length", ""},
-        {"/longer", "0123456789"},
-        {"/shorter", "01234"},
+        {"/no-length", 0, "chunked", ""},
+        {"/many-chunks", 0, "", ""},  // body checked below
+        {"/until-close", 0, std::string(3000, 'u'), ""},
+        {"/shorter", 0, "01234", ""},
+        // Cut short: a failure that keeps what came.
+        {"/longer", -1, "0123456789",
+         "-1: Could not connect to  transfer closed with 90 bytes remaining to read\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(reader_.GetPage(url(c.path)), 0) << reader_.ErrorText();
-        EXPECT_EQ(reader_.Body(), c.body);
+        EXPECT_EQ(reader_.GetPage(url(c.path)), c.result) << reader_.ErrorText();
+        EXPECT_EQ(reader_.ErrorText(), c.errorText);
+        if (c.path == "/many-chunks") {
+            ASSERT_EQ(reader_.Body().size(), 5000u);
+            EXPECT_EQ(reader_.Body().substr(0, 2), "aa");
+            EXPECT_EQ(reader_.Body().substr(4998), "jj");
+        } else {
+            EXPECT_EQ(reader_.Body(), c.body);
+        }
         EXPECT_EQ(reader_.Status(), 200);
     }
+}
+
+TEST_F(CHttpReaderTest, ReplySizeIsCapped) {
+    reader_.Options().maxBodySize = 1000;
+    for (const char* path : {"/big", "/until-close", "/endless"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(reader_.GetPage(url(path)), -1);
+        EXPECT_EQ(reader_.ErrorCode(), -1);
+        EXPECT_EQ(reader_.ErrorText(), "-1: Could not connect to  Reply larger than 1000 bytes\n");
+        EXPECT_EQ(reader_.Body().size(), 1000u);
+    }
+    // Just inside the limit.
+    reader_.Options().maxBodySize = 2500;
+    EXPECT_EQ(reader_.GetPage(url("/big")), 0) << reader_.ErrorText();
+    EXPECT_EQ(reader_.Body().size(), 2500u);
+}
+
+TEST_F(CHttpReaderTest, ABodyHeldBackRunsIntoTheReceiveTimeOut) {
+    releaseHeld_ = false;
+    reader_.Options().receiveTimeout = 200;
+    EXPECT_EQ(reader_.GetPage(url("/held")), -1);
+    releaseHeld_ = true;
+    EXPECT_EQ(reader_.ErrorText(), "-1005: Unable to connect to ");
+    EXPECT_EQ(reader_.Body(), "0123456789");
+    EXPECT_EQ(reader_.Status(), 200);
+}
+
+TEST(CHttpReaderOptionsTest, ZeroTimeOutsMeanTheSystemsValues) {
+    CHttpReaderOptions options;
+    EXPECT_EQ(options.connectTimeout, 0u);
+    EXPECT_EQ(options.receiveTimeout, 0u);
+    EXPECT_EQ(CHttpReaderOptions::kSystemConnectTimeout, 60000u);
+    EXPECT_EQ(CHttpReaderOptions::kSystemReceiveTimeout, 60000u);
+    EXPECT_EQ(options.maxBodySize, size_t{64} << 20);
 }
 
 TEST_F(CHttpReaderTest, InvalidUrls) {

@@ -155,7 +155,6 @@ TEST_F(CSearchDlgControllerTest, BlankRepliesShowTheReadersError) {
         const char* text;
     } cases[] = {
         {2, "Server returned: 404\r\n404: Not found: "},
-        {3, "Server returned: 0\r\n"},
         {4, "Server returned: -1004\r\n-1004: Invalid URL "},
     };
     for (const Case& c : cases) {
@@ -179,6 +178,39 @@ TEST_F(CSearchDlgControllerTest, AnErrorPageIsShownAndSaved) {
     EXPECT_EQ(outcome.resultText, "<html>no such index</html>");
     EXPECT_TRUE(outcome.saved);
     EXPECT_EQ(readFile(controller.resultsPath()), "<html>no such index</html>");
+}
+
+TEST_F(CSearchDlgControllerTest, AReplyWithoutLengthIsReadToItsEnd) {
+    writeLibrary();
+    CSearchDlgController controller(programFolder_);
+    ASSERT_EQ(controller.open(), 0);
+    const auto outcome = controller.search(3, "x");
+    EXPECT_EQ(outcome.resultText, "<results/>");
+    EXPECT_TRUE(outcome.saved);
+    EXPECT_EQ(readFile(controller.resultsPath()), "<results/>");
+}
+
+TEST_F(CSearchDlgControllerTest, AFailedSaveIsReportedAndTheStaleFileIsNotOpened) {
+    writeLibrary();
+    CSearchDlgController controller(programFolder_);
+    ASSERT_EQ(controller.open(), 0);
+    // Every write to the results file fails as on a full disk.
+    std::filesystem::create_symlink("/dev/full", controller.resultsPath());
+    const auto outcome = controller.search(0, "x");
+    EXPECT_EQ(outcome.resultText, CSearchDlgController::throughCodePage(kReply));
+    EXPECT_FALSE(outcome.saved);
+    const std::string expected = "The results could not be saved to " +
+                                 controller.resultsPath() + ": No space left on device";
+    EXPECT_EQ(outcome.saveErrorText, expected);
+    std::string error;
+    EXPECT_EQ(controller.openInBrowser(error), -1);
+    EXPECT_EQ(error, expected);
+
+    std::filesystem::remove(controller.resultsPath());
+    const auto next = controller.search(0, "x");
+    EXPECT_TRUE(next.saved);
+    EXPECT_EQ(next.saveErrorText, "");
+    EXPECT_EQ(readFile(controller.resultsPath()), kReply);
 }
 
 TEST_F(CSearchDlgControllerTest, TextsPassThroughTheCodePage) {
