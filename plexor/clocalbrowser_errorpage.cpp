@@ -8,6 +8,7 @@
 #include "common/temporaryfiles.h"
 #include "common/textencoding.h"
 #include "common/wholefile.h"
+#include "platform/asciitext.h"
 #include "platform/tempfolderfile.h"
 #include "plexor/clocalbrowser.h"
 #include "plexor/errorpagetext.h"
@@ -18,10 +19,6 @@ constexpr const char* kPageBaseName = "Tolvenix_ErrorPage";
 constexpr const char* kPageExtension = "html";
 // Fresh unique names tried when the fixed page file cannot be written.
 constexpr uint32_t kUniqueNameAttempts = 8;
-
-bool isBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
-}
 
 // The file name of a unique page file, "Tolvenix_ErrorPage_ 1a2<clock>.html": the unique
 // temporary name of the base name with the extension ".html". Each attempt counts the clock
@@ -65,14 +62,16 @@ void CLocalBrowser::OnNavigateError(const std::string& url, const std::string& f
 
 bool CLocalBrowser::BuildErrorPage(const std::string& url, uint32_t statusCode, DString& page) {
     // An error page that fails itself leaves the browser's own page, so failures cannot loop.
-    if (isBlank(errorPage_) || url.find(kPageBaseName) != std::string::npos)
+    if (platform::ascii::isAll(errorPage_, platform::ascii::isCSpace) ||
+        url.find(kPageBaseName) != std::string::npos)
         return false;
 
     const std::string baseHref = systemCodePageToUtf8(MakeLocalUrl(errorPage_));
     const std::string templatePath =
         setAllSeparators(joinPath(dataFolder_.view(), errorPage_), '/');
     DString pageTemplate;
-    if (readWholeFile(pageTemplate, templatePath) != 0 || isBlank(pageTemplate.view()))
+    if (readWholeFile(pageTemplate, templatePath) != 0 ||
+        platform::ascii::isAll(pageTemplate.view(), platform::ascii::isCSpace))
         return false;
 
     const std::string codeText = ErrorCodeText(statusCode);

@@ -1,5 +1,4 @@
 // CLocalBrowser: navigation decisions, command links and the start page.
-#include <cctype>
 #include <cstring>
 
 #include "common/debuglogfunctions.h"
@@ -17,21 +16,6 @@ constexpr const char* kNoBrowserMessage = "NoNewIEMessage";
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    }
-    return true;
-}
-
-bool isBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
 }
 
 // True when a "/" or "\" separated component of `name` is "..".
@@ -52,7 +36,7 @@ bool hasParentComponent(std::string_view name) {
 
 bool CLocalBrowser::IsInsideUrl(std::string_view url) {
     size_t letters = 0;
-    while (letters < url.size() && std::isalpha(static_cast<unsigned char>(url[letters])))
+    while (letters < url.size() && platform::ascii::isAlpha(url[letters]))
         ++letters;
     if (url.substr(letters, 3) != "://")
         return true;
@@ -73,7 +57,7 @@ void CLocalBrowser::OnBeforeNavigate2(const std::string& url, const std::string&
                                       const std::string& sourcePage, bool& cancel) {
     LogTexts("OnBeforeNavigate2", url.c_str(), targetFrame.c_str());
 
-    if (startsWithNoCase(url, "cmd://")) {
+    if (platform::ascii::startsWithIgnoringCase(url, "cmd://")) {
         if (currentView_)
             currentView_->Stop();
         cancel = true;
@@ -153,9 +137,9 @@ std::string CLocalBrowser::GetHomePage() {
             browserTooOld_ = false;
             LogLine("Suppressing new IE prompt");
         }
-        if (isBlank(readerPage_))
+        if (platform::ascii::isAll(readerPage_, platform::ascii::isCSpace))
             readerTooOld_ = false;
-        if (isBlank(browserPage_))
+        if (platform::ascii::isAll(browserPage_, platform::ascii::isCSpace))
             browserTooOld_ = false;
         if (browserTooOld_) {
             browserTooOld_ = false;

@@ -1,19 +1,13 @@
 #include "plexor/cplxcommandlineinfo.h"
 
-#include <cctype>
 #include <string_view>
+
+#include "platform/asciitext.h"
 
 namespace {
 
 bool isSwitch(std::string_view name, std::string_view expected) {
-    if (name.size() != expected.size())
-        return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(name[i])) !=
-            std::tolower(static_cast<unsigned char>(expected[i])))
-            return false;
-    }
-    return true;
+    return platform::ascii::equalsIgnoringCase(name, expected);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common/dregistrykey.h"
 #include "common/dstring.h"
 #include "common/dstringlist.h"
+#include "platform/asciitext.h"
 #include "plexor/dfileversioninfo.h"
 #include "plexor/dosversion.h"
 
@@ -30,10 +31,6 @@ constexpr const char* kAdobeKeys[] = {
     "HKEY_LOCAL_MACHINE\\Software\\Adobe\\Acrobat Reader",
     "HKEY_LOCAL_MACHINE\\Software\\Adobe\\Adobe Acrobat",
 };
-
-bool isBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
-}
 
 }  // namespace
 
@@ -111,7 +108,8 @@ int CPlxVersionChecks::GetAssociatedAdobeVersion() const {
             continue;
         readerNamed = true;
         DString command;
-        if (key.readText("", command) != 0 || isBlank(command.view()))
+        if (key.readText("", command) != 0 ||
+            platform::ascii::isAll(command.view(), platform::ascii::isCSpace))
             return 0;
         const std::string program = ProgramOfOpenCommand(command.view());
         LogText("Key:           ", path.c_str());

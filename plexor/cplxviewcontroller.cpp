@@ -1,10 +1,9 @@
 #include "plexor/cplxviewcontroller.h"
 
-#include <cctype>
-
 #include "common/debuglogfunctions.h"
 #include "common/dlogscope.h"
 #include "common/paths.h"
+#include "platform/asciitext.h"
 #include "plexor/clocalbrowser.h"
 #include "plexor/cplxviewcounter.h"
 
@@ -109,9 +108,8 @@ bool CPlxViewController::OnCommand(PlxCommand command) {
 std::string CPlxViewController::DocumentTitle(std::string_view title) {
     if (title == "about:blank")
         return "...";
-    const bool drivePath = title.size() >= 3 &&
-                           std::isalpha(static_cast<unsigned char>(title[0])) && title[1] == ':' &&
-                           isPathSeparator(title[2]);
+    const bool drivePath = title.size() >= 3 && platform::ascii::isAlpha(title[0]) &&
+                           title[1] == ':' && isPathSeparator(title[2]);
     if (hasUrlScheme(title) || drivePath) {
         const size_t separator = title.find_last_of("/\\");
         const std::string_view last = title.substr(separator + 1);

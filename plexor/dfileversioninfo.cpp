@@ -1,5 +1,6 @@
 #include "plexor/dfileversioninfo.h"
 
+#include "platform/asciitext.h"
 #include "platform/libraryversion.h"
 
 bool DFileVersionInfo::Read(std::string_view fileName) {
@@ -31,7 +32,7 @@ bool DFileVersionInfo::IsAtLeast(std::string_view required) const {
         const char c = required[i];
         if (c == '.')
             ++part;
-        else if (c >= '0' && c <= '9')
+        else if (platform::ascii::isDigit(c))
             wanted[part] = wanted[part] * 10 + static_cast<uint32_t>(c - '0');
     }
     const uint32_t have[4] = {major, minor, build, revision};

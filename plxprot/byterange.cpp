@@ -2,19 +2,11 @@
 
 #include <charconv>
 
+#include "platform/asciitext.h"
+
 namespace plxprot {
 
 namespace {
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 // Reads a run of decimal digits that is the whole of `text`; false for anything else.
 bool readNumber(std::string_view text, uint64_t& value) {
@@ -26,31 +18,19 @@ bool readNumber(std::string_view text, uint64_t& value) {
 }
 
 bool startsWithUnit(std::string_view text) {
-    static constexpr std::string_view unit = "bytes=";
-    if (text.size() < unit.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < unit.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != unit[i]) {
-            return false;
-        }
-    }
-    return true;
+    return platform::ascii::startsWithIgnoringCase(text, "bytes=");
 }
 
 }  // namespace
 
 ByteRange ByteRange::parse(std::string_view header, uint64_t size) {
     ByteRange range;
-    header = trim(header);
+    header = platform::ascii::trim(header, platform::ascii::isSpaceOrTab);
     if (!startsWithUnit(header)) {
         return range;
     }
-    std::string_view rangeSet = trim(header.substr(6));
+    std::string_view rangeSet =
+        platform::ascii::trim(header.substr(6), platform::ascii::isSpaceOrTab);
     if (rangeSet.find(',') != std::string_view::npos) {
         return range;
     }
@@ -58,8 +38,10 @@ ByteRange ByteRange::parse(std::string_view header, uint64_t size) {
     if (dash == std::string_view::npos) {
         return range;
     }
-    std::string_view firstText = trim(rangeSet.substr(0, dash));
-    std::string_view lastText = trim(rangeSet.substr(dash + 1));
+    std::string_view firstText =
+        platform::ascii::trim(rangeSet.substr(0, dash), platform::ascii::isSpaceOrTab);
+    std::string_view lastText =
+        platform::ascii::trim(rangeSet.substr(dash + 1), platform::ascii::isSpaceOrTab);
 
     uint64_t first = 0;
     uint64_t last = 0;

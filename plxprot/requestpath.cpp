@@ -1,21 +1,10 @@
 #include "plxprot/requestpath.h"
 
+#include "platform/asciitext.h"
+
 namespace plxprot {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // Percent-decodes one segment; false for a '%' not followed by two hexadecimal digits.
 bool decodeSegment(std::string_view raw, std::string& out) {
@@ -28,8 +17,8 @@ bool decodeSegment(std::string_view raw, std::string& out) {
         if (i + 2 >= raw.size()) {
             return false;
         }
-        int high = hexValue(raw[i + 1]);
-        int low = hexValue(raw[i + 2]);
+        int high = platform::ascii::hexDigitValue(raw[i + 1]);
+        int low = platform::ascii::hexDigitValue(raw[i + 2]);
         if (high < 0 || low < 0) {
             return false;
         }

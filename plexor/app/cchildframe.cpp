@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include "plexor/app/cplxdoc.h"
+#include "plexor/app/qtentryguard.h"
 
 CChildFrame::CChildFrame(QWidget* view, CplxDoc* doc, QWidget* parent)
     : QMdiSubWindow(parent), document_(doc) {
@@ -29,5 +30,5 @@ CChildFrame::~CChildFrame() {
 }
 
 void CChildFrame::handleTitleChanged(const QString& title) {
-    setWindowTitle(title);
+    GuardQtEntry("CChildFrame::handleTitleChanged", [&] { setWindowTitle(title); });
 }

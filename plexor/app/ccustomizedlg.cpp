@@ -1,4 +1,5 @@
 #include "plexor/app/ccustomizedlg.h"
+#include "plexor/app/qtentryguard.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -140,54 +141,63 @@ int CCustomizeDlg::options() const {
 }
 
 void CCustomizeDlg::handleCategoryChanged(int row) {
-    commandList_->clear();
-    if (row < 0 || row >= categories_.size())
-        return;
-    const Category& category = categories_[row];
-    for (int command : category.commands) {
-        QAction* action = actions_.value(command);
-        if (!action)
-            continue;
-        auto* item = new QListWidgetItem(action->icon(), plainText(action->text()), commandList_);
-        item->setData(kCommandRole, command);
-    }
-    for (const QString& menu : category.menus) {
-        auto* item = new QListWidgetItem(plainText(menu), commandList_);
-        item->setData(kCommandRole, kNotACommand);
-    }
-    updateButtons();
+    GuardQtEntry("CCustomizeDlg::handleCategoryChanged", [&] {
+        commandList_->clear();
+        if (row < 0 || row >= categories_.size())
+            return;
+        const Category& category = categories_[row];
+        for (int command : category.commands) {
+            QAction* action = actions_.value(command);
+            if (!action)
+                continue;
+            auto* item =
+                new QListWidgetItem(action->icon(), plainText(action->text()), commandList_);
+            item->setData(kCommandRole, command);
+        }
+        for (const QString& menu : category.menus) {
+            auto* item = new QListWidgetItem(plainText(menu), commandList_);
+            item->setData(kCommandRole, kNotACommand);
+        }
+        updateButtons();
+    });
 }
 
 void CCustomizeDlg::handleAdd() {
-    QListWidgetItem* item = commandList_->currentItem();
-    if (!item || item->data(kCommandRole).toInt() == kNotACommand)
-        return;
-    insertToolbarEntry(item->data(kCommandRole).toInt());
+    GuardQtEntry("CCustomizeDlg::handleAdd", [&] {
+        QListWidgetItem* item = commandList_->currentItem();
+        if (!item || item->data(kCommandRole).toInt() == kNotACommand)
+            return;
+        insertToolbarEntry(item->data(kCommandRole).toInt());
+    });
 }
 
 void CCustomizeDlg::handleRemove() {
-    const int row = toolbarList_->currentRow();
-    if (row >= 0)
-        delete toolbarList_->takeItem(row);
-    updateButtons();
+    GuardQtEntry("CCustomizeDlg::handleRemove", [&] {
+        const int row = toolbarList_->currentRow();
+        if (row >= 0)
+            delete toolbarList_->takeItem(row);
+        updateButtons();
+    });
 }
 
 void CCustomizeDlg::handleMove(int step) {
-    const int row = toolbarList_->currentRow();
-    const int target = row + step;
-    if (row < 0 || target < 0 || target >= toolbarList_->count())
-        return;
-    QListWidgetItem* item = toolbarList_->takeItem(row);
-    toolbarList_->insertItem(target, item);
-    toolbarList_->setCurrentRow(target);
+    GuardQtEntry("CCustomizeDlg::handleMove", [&] {
+        const int row = toolbarList_->currentRow();
+        const int target = row + step;
+        if (row < 0 || target < 0 || target >= toolbarList_->count())
+            return;
+        QListWidgetItem* item = toolbarList_->takeItem(row);
+        toolbarList_->insertItem(target, item);
+        toolbarList_->setCurrentRow(target);
+    });
 }
 
 void CCustomizeDlg::handleAddSeparator() {
-    insertToolbarEntry(kSeparator);
+    GuardQtEntry("CCustomizeDlg::handleAddSeparator", [&] { insertToolbarEntry(kSeparator); });
 }
 
 void CCustomizeDlg::handleReset() {
-    fillToolbar(defaults_);
+    GuardQtEntry("CCustomizeDlg::handleReset", [&] { fillToolbar(defaults_); });
 }
 
 void CCustomizeDlg::updateButtons() {

@@ -22,6 +22,7 @@
 #include "plexor/app/cplxdoc.h"
 #include "plexor/app/cplxtheme.h"
 #include "plexor/app/plxcommandicon.h"
+#include "plexor/app/qtentryguard.h"
 #include "plexor/clocalbrowser.h"
 #include "plexor/painttheme.h"
 
@@ -126,8 +127,10 @@ void CMainFrame::closeDocument(CplxDoc* doc) {
 }
 
 void CMainFrame::handleSubWindowActivated(QMdiSubWindow*) {
-    updateMenus();
-    updateTitle();
+    GuardQtEntry("CMainFrame::handleSubWindowActivated", [&] {
+        updateMenus();
+        updateTitle();
+    });
 }
 
 void CMainFrame::updateMenus() {
@@ -169,16 +172,20 @@ QAction* CMainFrame::commandAction(PlxCommand command) const {
 }
 
 void CMainFrame::handleActionTriggered() {
-    if (auto* action = qobject_cast<QAction*>(sender()))
-        runCommand(static_cast<PlxCommand>(action->data().toInt()));
+    GuardQtEntry("CMainFrame::handleActionTriggered", [&] {
+        if (auto* action = qobject_cast<QAction*>(sender()))
+            runCommand(static_cast<PlxCommand>(action->data().toInt()));
+    });
 }
 
 bool CMainFrame::event(QEvent* event) {
-    if (event->type() == CPlxCommandEvent::eventType()) {
-        runCommand(static_cast<CPlxCommandEvent*>(event)->command());
-        return true;
-    }
-    return QMainWindow::event(event);
+    return GuardQtEntry("CMainFrame::event", false, [&]() -> bool {
+        if (event->type() == CPlxCommandEvent::eventType()) {
+            runCommand(static_cast<CPlxCommandEvent*>(event)->command());
+            return true;
+        }
+        return QMainWindow::event(event);
+    });
 }
 
 bool CMainFrame::onFrameCommand(PlxCommand command) {
@@ -325,7 +332,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::handleAboutToQuit() {
-    saveStateOnce();
+    GuardQtEntry("CMainFrame::handleAboutToQuit", [&] { saveStateOnce(); });
 }
 
 void CMainFrame::saveStateOnce() {

@@ -19,9 +19,10 @@
 #include "plexor/app/cmainframe.h"
 #include "plexor/app/cplxdoc.h"
 #include "plexor/app/plxcommandicon.h"
-#include "plexor/plxcommandtext.h"
+#include "plexor/app/qtentryguard.h"
 #include "plexor/commandbarsstate.h"
 #include "plexor/painttheme.h"
+#include "plexor/plxcommandtext.h"
 
 namespace {
 
@@ -199,24 +200,26 @@ void CMainFrame::createMenus() {
 }
 
 void CMainFrame::handleWindowMenuAboutToShow() {
-    // The window list: one numbered entry per page window, the active one checked.
-    qDeleteAll(windowListActions_);
-    windowListActions_.clear();
-    const QList<CChildFrame*> frames = childFrames();
-    if (frames.isEmpty())
-        return;
-    windowListActions_.append(windowMenu_->addSeparator());
-    for (int i = 0; i < frames.size(); ++i) {
-        CChildFrame* frame = frames[i];
-        auto* action =
-            windowMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(frame->windowTitle()));
-        action->setObjectName(QStringLiteral("ID_%1").arg(kFirstWindowListId + i));
-        action->setCheckable(true);
-        action->setChecked(frame == activeChildFrame());
-        connect(action, &QAction::triggered, this,
-                [this, frame] { mdiArea_->setActiveSubWindow(frame); });
-        windowListActions_.append(action);
-    }
+    GuardQtEntry("CMainFrame::handleWindowMenuAboutToShow", [&] {
+        // The window list: one numbered entry per page window, the active one checked.
+        qDeleteAll(windowListActions_);
+        windowListActions_.clear();
+        const QList<CChildFrame*> frames = childFrames();
+        if (frames.isEmpty())
+            return;
+        windowListActions_.append(windowMenu_->addSeparator());
+        for (int i = 0; i < frames.size(); ++i) {
+            CChildFrame* frame = frames[i];
+            auto* action = windowMenu_->addAction(
+                QStringLiteral("&%1 %2").arg(i + 1).arg(frame->windowTitle()));
+            action->setObjectName(QStringLiteral("ID_%1").arg(kFirstWindowListId + i));
+            action->setCheckable(true);
+            action->setChecked(frame == activeChildFrame());
+            connect(action, &QAction::triggered, this,
+                    [this, frame] { mdiArea_->setActiveSubWindow(frame); });
+            windowListActions_.append(action);
+        }
+    });
 }
 
 void CMainFrame::updateCommandStates() {

@@ -14,12 +14,12 @@
 #include "common/debuglogfunctions.h"
 #include "plexor/app/cchildframe.h"
 #include "plexor/app/cmainframe.h"
-#include "plexor/cplxappidregistration.h"
-#include "plexor/cplxcommandlineinfo.h"
 #include "plexor/app/cplxdoc.h"
 #include "plexor/app/cplxprinter.h"
 #include "plexor/app/cplxrequestinterceptor.h"
 #include "plexor/app/cplxview.h"
+#include "plexor/cplxappidregistration.h"
+#include "plexor/cplxcommandlineinfo.h"
 #include "plexor/diagnosticsswitch.h"
 #include "plxprot/plxprot.h"
 
@@ -151,6 +151,16 @@ CPlxView* CplxApp::OpenDocumentWindow(bool initialUpdate, CplxDoc* document) {
     services.addresses = interceptor_;
     services.openNewWindow = [this] { return OpenDocumentWindow(false); };
     services.printer = printer_.get();
+    services.documentFrames = [this](const CplxDoc* shown) {
+        QList<CChildFrame*> frames;
+        if (mainFrame_) {
+            for (CChildFrame* frame : mainFrame_->childFrames()) {
+                if (frame->document() == shown)
+                    frames.append(frame);
+            }
+        }
+        return frames;
+    };
     if (!document)
         document = new CplxDoc(mainFrame_);
     auto* view = new CPlxView(services);

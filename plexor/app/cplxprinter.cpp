@@ -1,4 +1,5 @@
 #include "plexor/app/cplxprinter.h"
+#include "plexor/app/qtentryguard.h"
 
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -27,8 +28,10 @@ bool CPlxPrinter::Print(QWebEngineView* view) {
 }
 
 void CPlxPrinter::handlePrintFinished(bool success) {
-    if (!success)
-        LogLine("Printing failed");
-    printingView_.clear();
-    emit printFinished(success);
+    GuardQtEntry("CPlxPrinter::handlePrintFinished", [&] {
+        if (!success)
+            LogLine("Printing failed");
+        printingView_.clear();
+        emit printFinished(success);
+    });
 }

@@ -10,12 +10,12 @@
 #include "common/debuglogfunctions.h"
 #include "common/dlogscope.h"
 #include "plexor/app/cchildframe.h"
-#include "plexor/app/cmainframe.h"
 #include "plexor/app/cplxcommandevent.h"
 #include "plexor/app/cplxdoc.h"
 #include "plexor/app/cplxpage.h"
 #include "plexor/app/cplxprinter.h"
 #include "plexor/app/cplxrequestinterceptor.h"
+#include "plexor/app/qtentryguard.h"
 #include "plexor/browserstatuscode.h"
 #include "plexor/clocalbrowser.h"
 
@@ -174,14 +174,16 @@ intptr_t CPlxView::Identity() const {
 // --- Events ---
 
 bool CPlxView::event(QEvent* event) {
-    if (event->type() == CPlxCommandEvent::eventType()) {
-        OnCommand(static_cast<CPlxCommandEvent*>(event)->command());
-        return true;
-    }
-    return QWebEngineView::event(event);
+    return GuardQtEntry("CPlxView::event", false, [&]() -> bool {
+        if (event->type() == CPlxCommandEvent::eventType()) {
+            OnCommand(static_cast<CPlxCommandEvent*>(event)->command());
+            return true;
+        }
+        return QWebEngineView::event(event);
+    });
 }
 
-bool CPlxView::HandleBeforeNavigate(const QUrl& url, QWebEnginePage::NavigationType type,
+bool CPlxView::handleBeforeNavigate(const QUrl& url, QWebEnginePage::NavigationType type,
                                     bool isMainFrame) {
     Q_UNUSED(isMainFrame);
     // The redirect of a collection request to the server is the program's own doing, not a
@@ -232,7 +234,7 @@ void CPlxView::InstallCommandLinkScript() {
     page_->scripts().insert(script);
 }
 
-QWebEnginePage* CPlxView::HandleNewWindow(QWebEnginePage::WebWindowType type) {
+QWebEnginePage* CPlxView::handleNewWindow(QWebEnginePage::WebWindowType type) {
     Q_UNUSED(type);
     DLogScope scope("OnNewWindow2");
     if (!services_.openNewWindow)
@@ -242,30 +244,32 @@ QWebEnginePage* CPlxView::HandleNewWindow(QWebEnginePage::WebWindowType type) {
 }
 
 void CPlxView::handleLoadingChanged(const QWebEngineLoadingInfo& info) {
-    const bool httpStatus = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
-    switch (info.status()) {
-        case QWebEngineLoadingInfo::LoadSucceededStatus:
-            if (httpStatus && info.errorCode() >= kFirstHttpError) {
-                ReportNavigateError(info.url(), static_cast<uint32_t>(info.errorCode()));
+    GuardQtEntry("CPlxView::handleLoadingChanged", [&] {
+        const bool httpStatus = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
+        switch (info.status()) {
+            case QWebEngineLoadingInfo::LoadSucceededStatus:
+                if (httpStatus && info.errorCode() >= kFirstHttpError) {
+                    ReportNavigateError(info.url(), static_cast<uint32_t>(info.errorCode()));
+                    return;
+                }
+                replacedUrls_.remove(info.url());
+                {
+                    CallbackScope scope(inBrowserCallback_);
+                    controller_->OnNavigateComplete2(LogicText(info.url()));
+                }
+                emit navigateComplete(ToLocalUrl(info.url()));
                 return;
-            }
-            replacedUrls_.remove(info.url());
-            {
-                CallbackScope scope(inBrowserCallback_);
-                controller_->OnNavigateComplete2(LogicText(info.url()));
-            }
-            emit navigateComplete(ToLocalUrl(info.url()));
-            return;
-        case QWebEngineLoadingInfo::LoadFailedStatus:
-            if (httpStatus) {
-                ReportNavigateError(info.url(), static_cast<uint32_t>(info.errorCode()));
-            } else if (!IsAbortedNavigation(info.errorCode())) {
-                ReportNavigateError(info.url(), BrowserStatusForNetworkError(info.errorCode()));
-            }
-            return;
-        default:
-            return;
-    }
+            case QWebEngineLoadingInfo::LoadFailedStatus:
+                if (httpStatus) {
+                    ReportNavigateError(info.url(), static_cast<uint32_t>(info.errorCode()));
+                } else if (!IsAbortedNavigation(info.errorCode())) {
+                    ReportNavigateError(info.url(), BrowserStatusForNetworkError(info.errorCode()));
+                }
+                return;
+            default:
+                return;
+        }
+    });
 }
 
 void CPlxView::ReportNavigateError(const QUrl& url, uint32_t statusCode) {
@@ -281,17 +285,20 @@ void CPlxView::ReportNavigateError(const QUrl& url, uint32_t statusCode) {
 }
 
 void CPlxView::handleTitleChanged(const QString& title) {
-    // A page without a title of its own gets its address from the web engine, shortened
-    // ("127.0.0.1:40123/a/page.html"); the title rule expects the whole URL for it.
-    const QUrl page = url();
-    const QString shortened = page.toString(QUrl::RemoveScheme).mid(2);
-    QString reported = title;
-    if (!page.isEmpty() && page.scheme() != QLatin1String("file") &&
-        (title == shortened || title + QLatin1Char('/') == shortened || title == page.toString()))
-        reported = ToLocalUrl(page).toString();
-    else if (services_.addresses)
-        reported = services_.addresses->ToLocalText(title);
-    controller_->OnTitleChange(reported.toLocal8Bit().toStdString());
+    GuardQtEntry("CPlxView::handleTitleChanged", [&] {
+        // A page without a title of its own gets its address from the web engine, shortened
+        // ("127.0.0.1:40123/a/page.html"); the title rule expects the whole URL for it.
+        const QUrl page = url();
+        const QString shortened = page.toString(QUrl::RemoveScheme).mid(2);
+        QString reported = title;
+        if (!page.isEmpty() && page.scheme() != QLatin1String("file") &&
+            (title == shortened || title + QLatin1Char('/') == shortened ||
+             title == page.toString()))
+            reported = ToLocalUrl(page).toString();
+        else if (services_.addresses)
+            reported = services_.addresses->ToLocalText(title);
+        controller_->OnTitleChange(reported.toLocal8Bit().toStdString());
+    });
 }
 
 // --- Helpers ---
@@ -332,14 +339,9 @@ void CPlxView::StepHistory(int step) {
 }
 
 void CPlxView::CloseDocument() {
-    CMainFrame* mainFrame = CMainFrame::current();
     QList<CChildFrame*> frames;
-    if (mainFrame && document_) {
-        for (CChildFrame* frame : mainFrame->childFrames()) {
-            if (frame->document() == document_)
-                frames.append(frame);
-        }
-    }
+    if (document_ && services_.documentFrames)
+        frames = services_.documentFrames(document_);
     if (frames.isEmpty()) {
         if (auto* frame = qobject_cast<CChildFrame*>(parentWidget()))
             frames.append(frame);

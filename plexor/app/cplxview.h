@@ -32,6 +32,7 @@
 // a navigation asked for inside a web engine callback is deferred the same way.
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
@@ -43,6 +44,7 @@
 #include "plexor/cplxviewcontroller.h"
 #include "plexor/iplxview.h"
 
+class CChildFrame;
 class CLocalBrowser;
 class CPlxPage;
 class CPlxPrinter;
@@ -65,6 +67,9 @@ public:
         // new-window request and returns its view; null refuses the window.
         std::function<CPlxView*()> openNewWindow;
         CPlxPrinter* printer = nullptr;  // may be null: the view does not print
+        // The page windows that show `document`, which close with it; may be unset (then
+        // only the view's own window closes).
+        std::function<QList<CChildFrame*>(const CplxDoc* document)> documentFrames;
     };
 
     // The text-size zoom factors of levels 0 (smallest) to 4 (largest).
@@ -124,9 +129,9 @@ private:
     void InstallCommandLinkScript();
 
     // CPlxPage's questions.
-    bool HandleBeforeNavigate(const QUrl& url, QWebEnginePage::NavigationType type,
+    bool handleBeforeNavigate(const QUrl& url, QWebEnginePage::NavigationType type,
                               bool isMainFrame);
-    QWebEnginePage* HandleNewWindow(QWebEnginePage::WebWindowType type);
+    QWebEnginePage* handleNewWindow(QWebEnginePage::WebWindowType type);
 
     void ReportNavigateError(const QUrl& url, uint32_t statusCode);
     // The URL as the logic and the user see it, and as text for the logic.

@@ -1,12 +1,15 @@
-// A piece of the plexor program that needs Qt but no window: the mapping between
-// http://localhost and the local server. (The command line and the browser status codes are
-// tested with the logic, in plexor/tests.)
+// Pieces of the plexor program that need Qt but no window: the mapping between
+// http://localhost and the local server, and the fence at Qt's entry points. (The command line and
+// the browser status codes are tested with the logic, in plexor/tests.)
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QUrl>
+#include <new>
+#include <stdexcept>
 
 #include "plexor/app/cplxrequestinterceptor.h"
+#include "plexor/app/qtentryguard.h"
 
 namespace {
 
@@ -40,6 +43,22 @@ TEST(RequestInterceptorTest, LocalhostAndServerAddresses) {
     const CPlxRequestInterceptor stopped("localhost", "");
     EXPECT_FALSE(stopped.IsActive());
     EXPECT_EQ(stopped.ToServerUrl(QUrl("http://localhost/a")), QUrl("http://localhost/a"));
+}
+
+// The fence at Qt's entry points: what the work returns passes through, an escaping
+// exception of any kind becomes the fallback, and nothing leaves the call.
+TEST(QtEntryGuardTest, PassesResultsAndStopsExceptions) {
+    static_assert(noexcept(GuardQtEntry("test", [] {})));
+    EXPECT_EQ(GuardQtEntry("test", -1, [] { return 7; }), 7);
+    EXPECT_EQ(GuardQtEntry("test", -1, []() -> int { throw std::runtime_error("broken"); }), -1);
+    EXPECT_EQ(GuardQtEntry("test", -2, []() -> int { throw 42; }), -2);
+    EXPECT_EQ(GuardQtEntry("test", -3, []() -> int { throw std::bad_alloc(); }), -3);
+    bool ran = false;
+    GuardQtEntry("test", [&] {
+        ran = true;
+        throw std::logic_error("after the work");
+    });
+    EXPECT_TRUE(ran);
 }
 
 }  // namespace
