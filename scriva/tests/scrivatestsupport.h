@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/registry.h"
 #include "scriva/engineapi.h"
 #include "scriva/tolvenixapp.h"
+#include "testsupport/tempfolder.h"
 
 namespace scrivatest {
 
@@ -31,10 +31,6 @@ using platform::RegistryValue;
 class ScrivaTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::random_device random;
-        do {
-            folder_ = fs::temp_directory_path() / ("scriva-test-" + std::to_string(random()));
-        } while (!fs::create_directory(folder_));
         fs::create_directory(folder_ / "registry");
         fs::create_directory(folder_ / "program");
         platform::setEnvironmentVariable("TOLVENIX_REGISTRY_DIR", Path("registry"));
@@ -43,9 +39,6 @@ protected:
     void TearDown() override {
         ::unsetenv("TOLVENIX_REGISTRY_DIR");
         platform::setCodePage("");
-        std::error_code ignored;
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(folder_, ignored);
     }
 
     // The full name of `name` in the test folder.
@@ -55,10 +48,7 @@ protected:
 
     // Writes a file (and its folders) in the test folder and returns its full name.
     std::string Write(const std::string& name, const std::string& bytes) const {
-        const fs::path file = folder_ / name;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file.string();
+        return folder_.write(name, bytes).string();
     }
 
     // Sets a value under "software\Tolvenix Corp.\Tolvenix\<section>" in a hive.
@@ -76,7 +66,7 @@ protected:
         SetValue(root, "Settings", name, RegistryValue::fromDword(number));
     }
 
-    fs::path folder_;
+    testsupport::TempFolder folder_{"scriva-test"};
 };
 
 // An engine that records its calls by ordinal and keeps copies of the records handed to it.

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,41 +12,28 @@
 #include "engine/searchjob.h"
 #include "engine/searchresults.h"
 #include "engine/server.h"
+#include "testsupport/tempfolder.h"
 
 namespace enginetest {
 
 namespace fs = std::filesystem;
 
-// A folder removed with everything in it when the object goes.
-class TempFolder {
+// The shared temporary folder with the names these tests use.
+class TempFolder : public testsupport::TempFolder {
 public:
-    TempFolder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("tvxen600-test-" + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
+    TempFolder() : testsupport::TempFolder("tvxen600-test") {}
     std::string Path(const std::string& name = "") const {
-        return name.empty() ? path_.string() : (path_ / name).string();
+        return name.empty() ? string() : (*this / name).string();
     }
     // Writes `content` to `name` (folders created) and returns the full path.
     std::string Write(const std::string& name, const std::string& content) const {
-        const fs::path file = path_ / name;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
-        return file.string();
+        return write(name, content).string();
     }
     // Moves the file's modification time `seconds` into the past.
     void Age(const std::string& name, int seconds) const {
-        const fs::path file = path_ / name;
+        const fs::path file = *this / name;
         fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
     }
-
-private:
-    fs::path path_;
 };
 
 // Records what an index job reports.
