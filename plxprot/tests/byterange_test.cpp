@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+
+#include "plxprot/tests/casename.h"
 
 namespace plxprot {
 namespace {
@@ -16,6 +19,10 @@ struct RangeCase {
     uint64_t first;
     uint64_t last;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* out) {
+    *out << '"' << c.header << '"';
+}
 
 class ByteRangeTest : public ::testing::TestWithParam<RangeCase> {};
 
@@ -55,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"bytes=3", 1000, Kind::Whole, 0, 0},
         RangeCase{"bytes=-", 1000, Kind::Whole, 0, 0},
         RangeCase{"bytes=+1-2", 1000, Kind::Whole, 0, 0},
-        RangeCase{"bytes=99999999999999999999999-", 1000, Kind::Whole, 0, 0}));
+        RangeCase{"bytes=99999999999999999999999-", 1000, Kind::Whole, 0, 0}),
+    [](const ::testing::TestParamInfo<RangeCase>& param) {
+        return test::caseName(param.index, param.param.header);
+    });
 
 }  // namespace
 }  // namespace plxprot

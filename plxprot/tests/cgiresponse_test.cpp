@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "plxprot/tests/casename.h"
 
 namespace plxprot {
 namespace {
@@ -19,6 +22,11 @@ struct OutputCase {
     Fields headers;
     std::string body;
 };
+
+// The output with its line ends shown, so that a failing case can be read.
+void PrintTo(const OutputCase& c, std::ostream* out) {
+    *out << ::testing::PrintToString(c.output);
+}
 
 class CgiResponseTest : public ::testing::TestWithParam<OutputCase> {};
 
@@ -91,7 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"Status: 600 Too high\n\n", false, 0, false, {}, ""},
         OutputCase{"Status: abc\n\n", false, 0, false, {}, ""},
         OutputCase{"Bad Name: x\nContent-Type: a/b\n\n", false, 0, false, {}, ""},
-        OutputCase{"Content-Type: a/b\rInjected: 1\n\n", false, 0, false, {}, ""}));
+        OutputCase{"Content-Type: a/b\rInjected: 1\n\n", false, 0, false, {}, ""}),
+    [](const ::testing::TestParamInfo<OutputCase>& param) {
+        return test::caseName(param.index, param.param.output);
+    });
 
 }  // namespace
 }  // namespace plxprot

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "plxprot/tests/casename.h"
 
 namespace plxprot {
 namespace {
@@ -17,6 +20,10 @@ struct PathCase {
     bool trailingSlash;
     std::string query;
 };
+
+void PrintTo(const PathCase& c, std::ostream* out) {
+    *out << '"' << c.target << '"';
+}
 
 class RequestPathTest : public ::testing::TestWithParam<PathCase> {};
 
@@ -65,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"http://localhost/index.html", Verdict::BadRequest, {}, false, ""},
         PathCase{"*", Verdict::BadRequest, {}, false, ""},
         PathCase{"/a%2", Verdict::BadRequest, {}, false, ""},
-        PathCase{"/a%zz", Verdict::BadRequest, {}, false, ""}));
+        PathCase{"/a%zz", Verdict::BadRequest, {}, false, ""}),
+    [](const ::testing::TestParamInfo<PathCase>& param) {
+        return test::caseName(param.index, param.param.target);
+    });
 
 TEST(RequestPathJoin, RebuildsTheRestOfThePath) {
     RequestPath path = RequestPath::parse("/cgi-bin/run/a%20b/c/?x=1");
