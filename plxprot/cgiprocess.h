@@ -2,10 +2,10 @@
 // output is read piece by piece, and it is killed when it overruns its time limit, when the
 // server stops, or when the object is destroyed before its output ended.
 //
-// On POSIX the program is started with posix_spawn directly, never through a shell, with no
-// arguments beyond its own name, in `workingFolder`, with exactly `environment`, in a process
-// group of its own (so that a kill reaches what it started), with default signal dispositions
-// and no descriptor of the server's open beyond 0, 1 and 2. Standard error is the server's.
+// The program is started by platform::Process, never through a shell, with no arguments
+// beyond its own name, in `workingFolder`, with exactly `environment`, in a process group of
+// its own (so that a kill reaches what it started), with default signal dispositions and no
+// descriptor of the server's open beyond 0, 1 and 2. Standard error is the server's.
 //
 // Every running program's group is listed process-wide, so that endAllRunning() can end them
 // all when the process ends, also from a signal handler.
@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/process.h"
 
 namespace plxprot {
 
@@ -55,16 +57,9 @@ public:
     static void endAllRunning() noexcept;
 
 private:
-    CgiProcess(pid_t pid, int writeFd, int readFd, std::string_view input,
-               std::chrono::steady_clock::time_point deadline, int cancelFd);
+    CgiProcess() = default;
 
-    pid_t pid_;
-    int writeFd_;
-    int readFd_;
-    std::string_view input_;
-    size_t written_ = 0;
-    std::chrono::steady_clock::time_point deadline_;
-    int cancelFd_;
+    platform::Process process_;
     bool ended_ = false;  // the output ended
 };
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/scopedfd.h"
 #include "plxprot/byterange.h"
 #include "plxprot/mimetypes.h"
 #include "plxprot/statusresponse.h"
@@ -18,29 +19,6 @@ namespace {
 // Files up to this size are read into the response in one go; larger ones are streamed.
 constexpr uint64_t kWholeReadLimit = 256 * 1024;
 constexpr size_t kStreamChunk = 256 * 1024;
-
-// An open file, closed when the last response that streams from it is done with it.
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : fd_(fd) {}
-    ~OpenFile() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int fd() const { return fd_; }
-    // Hands the descriptor over; this object no longer closes it.
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 // Reads exactly `size` bytes at `offset`; false on an error or a file that shrank.
 bool readAt(int fd, char* buffer, size_t size, uint64_t offset) {
@@ -90,7 +68,7 @@ void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHea
             setStatusResponse(res, 403);
             return;
     }
-    OpenFile opened(fd);
+    platform::ScopedFd opened(fd);
     struct stat info;
     if (fstat(fd, &info) != 0) {
         setStatusResponse(res, 404);
@@ -122,7 +100,7 @@ void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHea
             FolderBoundary::Result::Inside) {
             continue;
         }
-        OpenFile candidate(documentFd);
+        platform::ScopedFd candidate(documentFd);
         if (fstat(documentFd, &info) == 0 && S_ISREG(info.st_mode)) {
             serveFile(candidate.release(), info, document, rangeHeader, headOnly, res);
             return;
@@ -134,7 +112,8 @@ void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHea
 void CollectionFiles::serveFile(int fd, const struct stat& info, const std::string& typeName,
                                 const std::string& rangeHeader, bool headOnly,
                                 HttpResponse& res) const {
-    auto file = std::make_shared<OpenFile>(fd);
+    // Closed when the last response that streams from it is done with it.
+    auto file = std::make_shared<platform::ScopedFd>(fd);
     const uint64_t size = static_cast<uint64_t>(info.st_size);
     const std::string type(mimeTypeForName(typeName));
     res.setHeader("Accept-Ranges", "bytes");
@@ -174,7 +153,7 @@ void CollectionFiles::serveFile(int fd, const struct stat& info, const std::stri
         for (uint64_t offset = 0; offset < length;) {
             size_t chunk = length - offset < kStreamChunk ? static_cast<size_t>(length - offset)
                                                           : kStreamChunk;
-            if (!readAt(file->fd(), buffer, chunk, first + offset) || !sink.write(buffer, chunk)) {
+            if (!readAt(file->get(), buffer, chunk, first + offset) || !sink.write(buffer, chunk)) {
                 return false;  // ends the connection; the response cannot be completed
             }
             offset += chunk;
