@@ -1,4 +1,6 @@
-// Runs the real tvxreg program against hives in a temporary TOLVENIX_REGISTRY_DIR.
+// The tvxreg program itself: its streams, its exit code and the terminal question, with
+// hives in a temporary TOLVENIX_REGISTRY_DIR. The command's behaviour is tested in-process in
+// regcommand_test.cpp.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -7,10 +9,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "testsupport/runprogram.h"
+#include "testsupport/tempfolder.h"
 
 extern char** environ;
 
@@ -18,12 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const char kNotFound[] =
+    "ERROR: The system was unable to find the specified registry key or value.\n";
 
 struct Result {
     int exitCode = -1;
@@ -33,49 +32,16 @@ struct Result {
 
 class TvxregTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tvxreg-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        fs::create_directory(hives());
-        ::setenv("TOLVENIX_REGISTRY_DIR", hives().c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("TOLVENIX_REGISTRY_DIR");
-        fs::remove_all(folder_);
-    }
+    void SetUp() override { fs::create_directory(hives()); }
     fs::path hives() const { return folder_ / "hives"; }
 
-    // Runs tvxreg with standard input from /dev/null and the two output streams kept apart.
     Result tvxreg(const std::vector<std::string>& arguments) {
-        std::string outPath = (folder_ / "out").string();
-        std::string errPath = (folder_ / "err").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        std::vector<std::string> texts{TVXREG_PROGRAM};
-        texts.insert(texts.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& text : texts)
-            argv.push_back(text.data());
-        argv.push_back(nullptr);
-        Result result;
-        pid_t pid = -1;
-        int spawned = ::posix_spawn(&pid, TVXREG_PROGRAM, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-        if (spawned != 0)
-            return result;
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = readText(outPath);
-        result.err = readText(errPath);
-        return result;
+        testsupport::ProgramRun run;
+        run.arguments = arguments;
+        run.environment = {{"TOLVENIX_REGISTRY_DIR", hives().string()}};
+        testsupport::ProgramResult ran = testsupport::runProgram(TVXREG_PROGRAM, run);
+        EXPECT_TRUE(ran.started) << TVXREG_PROGRAM;
+        return Result{ran.exitCode, ran.output, ran.errors};
     }
 
     // Runs tvxreg on a pseudo-terminal that answers `answer`; `out` gets what the terminal
@@ -102,8 +68,10 @@ protected:
         argv.push_back(nullptr);
         EXPECT_EQ(::write(master, answer.data(), answer.size()),
                   static_cast<ssize_t>(answer.size()));
+        ::setenv("TOLVENIX_REGISTRY_DIR", hives().c_str(), 1);
         pid_t pid = -1;
         EXPECT_EQ(::posix_spawn(&pid, TVXREG_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
+        ::unsetenv("TOLVENIX_REGISTRY_DIR");
         posix_spawn_file_actions_destroy(&actions);
         char buffer[512];
         for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) {
@@ -113,7 +81,7 @@ protected:
         ::waitpid(pid, &status, 0);
         ::close(master);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = readText(errPath);
+        result.err = testsupport::readFile(errPath);
         return result;
     }
 
@@ -124,213 +92,34 @@ protected:
         EXPECT_EQ(result.err, "");
     }
 
-    fs::path folder_;
+    testsupport::TempFolder folder_{"tvxreg-test"};
 };
 
-const char kNotFound[] =
-    "ERROR: The system was unable to find the specified registry key or value.\n";
-
-TEST_F(TvxregTest, AddedValuesAreQueriedInTheConventionalLayout) {
-    const std::string key = "HKCU\\Software\\Tolvenix Corp.\\T";
-    expectSuccess({"add", key, "/v", "Name", "/d", "a \"quoted\" C:\\path"});
-    expectSuccess({"add", key, "/v", "Count", "/t", "REG_DWORD", "/d", "42"});
-    expectSuccess({"add", key, "/v", "Hex", "/t", "reg_dword", "/d", "0xFFFFFFFF"});
-    expectSuccess({"add", key, "/v", "Blob", "/t", "REG_BINARY", "/d", "01fF"});
-    expectSuccess({"add", key, "/ve", "/d", "default"});
-    expectSuccess({"add", key + "\\Sub"});
-    expectSuccess({"ADD", key + "\\Another", "-F"});
-
-    Result all = tvxreg({"query", "hkcu\\software\\TOLVENIX CORP.\\t"});
-    EXPECT_EQ(all.exitCode, 0);
-    EXPECT_EQ(all.out,
-              "\nHKEY_CURRENT_USER\\Software\\Tolvenix Corp.\\T\n"
-              "    Name    REG_SZ    a \"quoted\" C:\\path\n"
-              "    Count    REG_DWORD    0x2a\n"
-              "    Hex    REG_DWORD    0xffffffff\n"
-              "    Blob    REG_BINARY    01FF\n"
-              "    (Default)    REG_SZ    default\n"
-              "\n"
-              "HKEY_CURRENT_USER\\Software\\Tolvenix Corp.\\T\\Another\n"
-              "HKEY_CURRENT_USER\\Software\\Tolvenix Corp.\\T\\Sub\n");
-    EXPECT_EQ(all.err, "");
-
-    Result one = tvxreg({"query", key, "/v", "count"});
-    EXPECT_EQ(one.exitCode, 0);
-    EXPECT_EQ(one.out,
-              "\nHKEY_CURRENT_USER\\Software\\Tolvenix Corp.\\T\n"
-              "    Count    REG_DWORD    0x2a\n\n");
-
-    // The hive itself is REGEDIT4 text that other tools can read.
-    std::string hive = readText(hives() / "user.reg");
-    EXPECT_NE(hive.find("[HKEY_CURRENT_USER\\Software\\Tolvenix Corp.\\T]\n"
-                        "\"Name\"=\"a \\\"quoted\\\" C:\\\\path\"\n"
-                        "\"Count\"=dword:0000002a\n"),
-              std::string::npos)
-        << hive;
-}
-
-TEST_F(TvxregTest, RecursiveQueryWalksTheSubkeys) {
-    expectSuccess({"add", "HKLM\\Software\\A", "/v", "x", "/d", "1"});
-    expectSuccess({"add", "HKLM\\Software\\A\\B", "/v", "x", "/d", "2"});
-    expectSuccess({"add", "HKLM\\Software\\A\\C", "/v", "y", "/d", "3"});
-    EXPECT_TRUE(fs::exists(hives() / "system.reg"));
-    EXPECT_FALSE(fs::exists(hives() / "user.reg"));
-
-    Result tree = tvxreg({"query", "HKEY_LOCAL_MACHINE\\Software\\A", "/s"});
-    EXPECT_EQ(tree.exitCode, 0);
-    EXPECT_EQ(tree.out,
-              "\nHKEY_LOCAL_MACHINE\\Software\\A\n    x    REG_SZ    1\n"
-              "\nHKEY_LOCAL_MACHINE\\Software\\A\\B\n    x    REG_SZ    2\n"
-              "\nHKEY_LOCAL_MACHINE\\Software\\A\\C\n    y    REG_SZ    3\n\n");
-
-    Result found = tvxreg({"query", "HKLM\\Software", "/v", "X", "/s"});
+TEST_F(TvxregTest, WritesResultsAndErrorsToTheirStreams) {
+    expectSuccess({"add", "HKCU\\Software\\T", "/v", "v", "/d", "1"});
+    Result found = tvxreg({"query", "HKCU\\Software\\T"});
     EXPECT_EQ(found.exitCode, 0);
-    EXPECT_EQ(found.out,
-              "\nHKEY_LOCAL_MACHINE\\Software\\A\n    x    REG_SZ    1\n"
-              "\nHKEY_LOCAL_MACHINE\\Software\\A\\B\n    x    REG_SZ    2\n"
-              "\nEnd of search: 2 match(es) found.\n");
-}
-
-TEST_F(TvxregTest, MissingKeysAndValuesAreReported) {
-    expectSuccess({"add", "HKCR\\.pdf", "/v", "Content Type", "/d", "application/pdf"});
-    const std::vector<std::vector<std::string>> cases = {
-        {"query", "HKCR\\.doc"},
-        {"query", "HKCR\\.pdf", "/v", "Missing"},
-        {"query", "HKCR\\.pdf", "/ve"},
-        {"query", "HKCU\\.pdf"},
-        {"delete", "HKCR\\.pdf", "/v", "Missing", "/f"},
-        {"delete", "HKCR\\.doc", "/f"},
-        {"query", "HKCR", "/v", "Missing", "/s"},
-    };
-    for (const auto& arguments : cases) {
-        Result result = tvxreg(arguments);
-        EXPECT_EQ(result.exitCode, 1) << arguments[1];
-        EXPECT_NE(result.err.find(kNotFound), std::string::npos) << arguments[1] << result.err;
-    }
-}
-
-TEST_F(TvxregTest, BadCommandLinesAreRefusedWithoutChanges) {
-    const struct {
-        std::vector<std::string> arguments;
-        const char* firstLine;
-    } cases[] = {
-        {{}, "ERROR: Invalid syntax."},
-        {{"frob", "HKCU\\x"}, "ERROR: Invalid syntax. Unknown operation \"frob\"."},
-        {{"query"}, "ERROR: Invalid syntax. KEY is missing."},
-        {{"query", "HKCU", "/x"}, "ERROR: Invalid syntax. Unexpected \"/x\"."},
-        {{"query", "HKCU", "/v"}, "ERROR: Invalid syntax. Unexpected \"/v\"."},
-        {{"query", "HKCU", "/v", "a", "/ve"}, "ERROR: Invalid syntax. Unexpected \"/ve\"."},
-        {{"query", "HKCU", "/f"}, "ERROR: Invalid syntax. Unexpected \"/f\"."},
-        {{"add", "HKCU\\x", "/s"}, "ERROR: Invalid syntax. Unexpected \"/s\"."},
-        {{"delete", "HKCU\\x", "/va", "/v", "a"}, "ERROR: Invalid syntax. /va goes without /v."},
-        {{"add", "HKCU\\x", "/t", "REG_QWORD", "/d", "1"},
-         "ERROR: Invalid syntax. Unknown type \"REG_QWORD\": use REG_SZ, REG_DWORD or REG_BINARY."},
-        {{"add", "HKCU\\x", "/t", "REG_DWORD", "/d", "12a"},
-         "ERROR: Invalid syntax. Specify a number from 0 to 4294967295 for /d."},
-        {{"add", "HKCU\\x", "/t", "REG_DWORD", "/d", "4294967296"},
-         "ERROR: Invalid syntax. Specify a number from 0 to 4294967295 for /d."},
-        {{"add", "HKCU\\x", "/t", "REG_BINARY", "/d", "0g"},
-         "ERROR: Invalid syntax. Specify pairs of hexadecimal digits for /d."},
-        {{"add", "HKCU\\x", "/t", "REG_BINARY", "/d", "012"},
-         "ERROR: Invalid syntax. Specify pairs of hexadecimal digits for /d."},
-        {{"query", "HKEY_USERS\\x"}, "ERROR: Invalid key name."},
-        {{"add", "Software\\x"}, "ERROR: Invalid key name."},
-        {{"delete", "HKCU", "/f"}, "ERROR: Invalid key name. A root key cannot be deleted."},
-        {{"delete", "HKCU\\\\", "/f"}, "ERROR: Invalid key name. A root key cannot be deleted."},
-    };
-    for (const auto& c : cases) {
-        Result result = tvxreg(c.arguments);
-        std::string label = c.arguments.empty() ? "(none)" : c.arguments[0];
-        EXPECT_EQ(result.exitCode, 1) << label;
-        EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.firstLine) << label;
-        EXPECT_EQ(result.out, "") << label;
-    }
-    EXPECT_FALSE(fs::exists(hives() / "user.reg"));
-}
-
-TEST_F(TvxregTest, WithoutATerminalChangesThatNeedAnAnswerNeedF) {
-    const std::string key = "HKCU\\Software\\T";
-    expectSuccess({"add", key + "\\Sub", "/v", "keep", "/d", "1"});
-    expectSuccess({"add", key, "/v", "v", "/d", "old"});
-    expectSuccess({"add", key, "/v", "w", "/d", "new value needs no answer"});
-    std::string before = readText(hives() / "user.reg");
-
-    for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {"add", key, "/v", "V", "/d", "new"},
-             {"delete", key, "/v", "v"},
-             {"delete", key, "/va"},
-             {"delete", key},
-         }) {
-        Result result = tvxreg(arguments);
-        EXPECT_EQ(result.exitCode, 1) << arguments[0] << " " << arguments.size();
-        EXPECT_NE(result.err.find("/f"), std::string::npos) << result.err;
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(readText(hives() / "user.reg"), before);
-    }
-
-    expectSuccess({"add", key, "/v", "V", "/d", "new", "/f"});
-    EXPECT_NE(tvxreg({"query", key, "/v", "v"}).out.find("    v    REG_SZ    new\n"),
-              std::string::npos);
-    expectSuccess({"delete", key, "/va", "/f"});
-    Result emptied = tvxreg({"query", key});
-    EXPECT_EQ(emptied.out,
-              "\nHKEY_CURRENT_USER\\Software\\T\n\nHKEY_CURRENT_USER\\Software\\T\\Sub\n");
-    expectSuccess({"delete", key, "/f"});
-    EXPECT_EQ(tvxreg({"query", key + "\\Sub"}).err, kNotFound);
-    EXPECT_EQ(tvxreg({"query", "HKCU\\Software"}).out, "\nHKEY_CURRENT_USER\\Software\n\n");
-}
-
-TEST_F(TvxregTest, OnATerminalTheAnswerDecides) {
-    const std::string key = "HKCU\\Software\\T";
-    expectSuccess({"add", key, "/v", "v", "/d", "old"});
-
-    Result refused = tvxregOnTerminal({"add", key, "/v", "v", "/d", "new"}, "maybe\nNo\n");
+    EXPECT_EQ(found.out, "\nHKEY_CURRENT_USER\\Software\\T\n    v    REG_SZ    1\n\n");
+    Result missing = tvxreg({"query", "HKCU\\Software\\Missing"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, kNotFound);
+    // Standard input is not a terminal here: a change that needs an answer is refused.
+    Result refused = tvxreg({"add", "HKCU\\Software\\T", "/v", "v", "/d", "2"});
     EXPECT_EQ(refused.exitCode, 1);
-    // An answer that is neither yes nor no brings the question again.
-    const std::string question = "Value v exists, overwrite (Yes/No)? ";
-    size_t first = refused.out.find(question);
-    ASSERT_NE(first, std::string::npos) << refused.out;
-    EXPECT_NE(refused.out.find(question, first + 1), std::string::npos) << refused.out;
-    EXPECT_NE(refused.out.find("The operation was cancelled by the user."), std::string::npos);
-    EXPECT_NE(tvxreg({"query", key, "/v", "v"}).out.find("REG_SZ    old\n"), std::string::npos);
+    EXPECT_NE(refused.err.find("/f"), std::string::npos) << refused.err;
+}
 
+// On a terminal the program asks; the answers themselves are tested in-process.
+TEST_F(TvxregTest, OnATerminalTheQuestionIsAsked) {
+    const std::string key = "HKCU\\Software\\T";
+    expectSuccess({"add", key, "/v", "v", "/d", "old"});
     Result accepted = tvxregOnTerminal({"add", key, "/v", "v", "/d", "new"}, "yes\n");
     EXPECT_EQ(accepted.exitCode, 0) << accepted.out << accepted.err;
+    EXPECT_NE(accepted.out.find("Value v exists, overwrite (Yes/No)? "), std::string::npos)
+        << accepted.out;
     EXPECT_NE(accepted.out.find("The operation completed successfully."), std::string::npos);
     EXPECT_NE(tvxreg({"query", key, "/v", "v"}).out.find("REG_SZ    new\n"), std::string::npos);
-
-    Result deleted = tvxregOnTerminal({"delete", key}, "Y\n");
-    EXPECT_EQ(deleted.exitCode, 0);
-    EXPECT_NE(deleted.out.find("Permanently delete the registry key HKEY_CURRENT_USER\\Software\\T"
-                               " (Yes/No)? "),
-              std::string::npos)
-        << deleted.out;
-    EXPECT_EQ(tvxreg({"query", key}).err, kNotFound);
-}
-
-TEST_F(TvxregTest, DamagedHiveIsNamedAndKeptAsItWas) {
-    const std::string damaged = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\n";
-    std::ofstream(hives() / "user.reg") << damaged;
-    for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {"query", "HKCU\\Software"}, {"add", "HKCU\\Software", "/v", "x", "/d", "1"}}) {
-        Result result = tvxreg(arguments);
-        EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.err, "ERROR: " + (hives() / "user.reg").string() +
-                                  ", line 3: key line without closing \"]\"; the registry hive "
-                                  "is damaged and was not read\n");
-    }
-    EXPECT_EQ(readText(hives() / "user.reg"), damaged);
-}
-
-TEST_F(TvxregTest, HelpDescribesTheVerbsAndTheAnswerRule) {
-    for (const auto& arguments :
-         std::vector<std::vector<std::string>>{{"--help"}, {"/?"}, {"delete", "/?"}}) {
-        Result result = tvxreg(arguments);
-        EXPECT_EQ(result.exitCode, 0);
-        EXPECT_NE(result.out.find("tvxreg query  KEY"), std::string::npos);
-        EXPECT_NE(result.out.find("refused unless /f is given"), std::string::npos);
-        EXPECT_NE(result.out.find("TOLVENIX_REGISTRY_DIR"), std::string::npos);
-    }
 }
 
 }  // namespace
