@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tvxen600/requestparser.h"
+#include "tvxen600/search/requestparser.h"
 
 using tvxengine::detail::RequestNode;
 

@@ -1,4 +1,4 @@
-#include "tvxen600/batchscript.h"
+#include "tvxen600/api/batchscript.h"
 
 #include <cctype>
 #include <filesystem>

@@ -6,10 +6,10 @@
 #include "engine/server.h"
 #include "engine/servermessagehandler.h"
 #include "engine/tvxfunctions.h"
-#include "tvxen600/batchscript.h"
-#include "tvxen600/optionsrecord.h"
-#include "tvxen600/servercore.h"
-#include "tvxen600/utf8.h"
+#include "tvxen600/api/batchscript.h"
+#include "tvxen600/api/optionsrecord.h"
+#include "tvxen600/api/servercore.h"
+#include "tvxen600/support/utf8.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/indexjob.h"
 
-#include "tvxen600/indexrun.h"
+#include "tvxen600/index/indexrun.h"
 
 namespace tvxengine {
 

@@ -1,4 +1,4 @@
-#include "tvxen600/optionsrecord.h"
+#include "tvxen600/api/optionsrecord.h"
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,8 @@
 #include "engine/searchjob.h"
 
 #include "engine/searchresults.h"
-#include "tvxen600/resultitem.h"
-#include "tvxen600/searchrun.h"
+#include "tvxen600/search/resultitem.h"
+#include "tvxen600/search/searchrun.h"
 
 namespace tvxengine {
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/asciitext.h"
-#include "tvxen600/resultitem.h"
+#include "tvxen600/search/resultitem.h"
 
 namespace tvxengine {
 

@@ -8,7 +8,7 @@
 #include "engine/options.h"
 #include "engine/searchjob.h"
 #include "engine/servermessagehandler.h"
-#include "tvxen600/servercore.h"
+#include "tvxen600/api/servercore.h"
 
 namespace tvxengine {
 

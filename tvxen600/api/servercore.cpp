@@ -1,11 +1,11 @@
-#include "tvxen600/servercore.h"
+#include "tvxen600/api/servercore.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "tvxen600/documentreader.h"
-#include "tvxen600/utf8.h"
+#include "tvxen600/documents/documentreader.h"
+#include "tvxen600/support/utf8.h"
 
 namespace tvxengine::detail {
 

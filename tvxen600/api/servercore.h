@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/optionvalues.h"
-#include "tvxen600/debuglog.h"
-#include "tvxen600/wordbreaker.h"
-#include "tvxen600/wordstemmer.h"
+#include "tvxen600/documents/wordbreaker.h"
+#include "tvxen600/documents/wordstemmer.h"
+#include "tvxen600/support/debuglog.h"
 
 namespace tvxengine {
 class ServerMessageHandler;

@@ -1,9 +1,9 @@
-#include "tvxen600/documentreader.h"
+#include "tvxen600/documents/documentreader.h"
 
 #include "engine/optionvalues.h"
 #include "platform/asciitext.h"
-#include "tvxen600/markuptext.h"
-#include "tvxen600/utf8.h"
+#include "tvxen600/documents/markuptext.h"
+#include "tvxen600/support/utf8.h"
 
 namespace tvxengine::detail {
 

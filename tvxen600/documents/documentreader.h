@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tvxen600/parseddocument.h"
+#include "tvxen600/documents/parseddocument.h"
 
 namespace tvxengine::detail {
 

@@ -1,12 +1,12 @@
-#include "tvxen600/markuptext.h"
+#include "tvxen600/documents/markuptext.h"
 
 #include <cstring>
 #include <set>
 #include <vector>
 
 #include "platform/asciitext.h"
-#include "tvxen600/namepattern.h"
-#include "tvxen600/utf8.h"
+#include "tvxen600/support/namepattern.h"
+#include "tvxen600/support/utf8.h"
 
 namespace tvxengine::detail {
 

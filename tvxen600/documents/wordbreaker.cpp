@@ -1,9 +1,9 @@
-#include "tvxen600/wordbreaker.h"
+#include "tvxen600/documents/wordbreaker.h"
 
 #include <utility>
 
 #include "engine/optionvalues.h"
-#include "tvxen600/utf8.h"
+#include "tvxen600/support/utf8.h"
 
 namespace tvxengine::detail {
 

@@ -1,4 +1,4 @@
-#include "tvxen600/wordstemmer.h"
+#include "tvxen600/documents/wordstemmer.h"
 
 #include "text/dstemmer.h"
 

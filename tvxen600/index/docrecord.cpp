@@ -1,4 +1,4 @@
-#include "tvxen600/docrecord.h"
+#include "tvxen600/index/docrecord.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tvxen600/documentfeeder.h"
+#include "tvxen600/index/documentfeeder.h"
 
 #include <utility>
 

@@ -12,7 +12,7 @@
 
 #include <xapian.h>
 
-#include "tvxen600/docrecord.h"
+#include "tvxen600/index/docrecord.h"
 
 namespace tvxengine::detail {
 

@@ -9,14 +9,14 @@
 #include "engine/indexjob.h"
 #include "engine/jobstatushandler.h"
 #include "platform/asciitext.h"
-#include "tvxen600/documentreader.h"
-#include "tvxen600/indexcheck.h"
-#include "tvxen600/indexfolder.h"
-#include "tvxen600/indexrun.h"
-#include "tvxen600/namepattern.h"
-#include "tvxen600/termprefixes.h"
-#include "tvxen600/utf8.h"
-#include "tvxen600/wordbreaker.h"
+#include "tvxen600/documents/documentreader.h"
+#include "tvxen600/documents/wordbreaker.h"
+#include "tvxen600/index/indexcheck.h"
+#include "tvxen600/index/indexfolder.h"
+#include "tvxen600/index/indexrun.h"
+#include "tvxen600/index/termprefixes.h"
+#include "tvxen600/support/namepattern.h"
+#include "tvxen600/support/utf8.h"
 
 namespace tvxengine::detail {
 

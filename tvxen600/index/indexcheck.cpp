@@ -1,8 +1,8 @@
-#include "tvxen600/indexcheck.h"
+#include "tvxen600/index/indexcheck.h"
 
 #include <unordered_map>
 
-#include "tvxen600/docrecord.h"
+#include "tvxen600/index/docrecord.h"
 
 namespace tvxengine::detail {
 

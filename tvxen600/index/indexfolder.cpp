@@ -1,4 +1,4 @@
-#include "tvxen600/indexfolder.h"
+#include "tvxen600/index/indexfolder.h"
 
 #include <filesystem>
 

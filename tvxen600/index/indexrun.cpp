@@ -1,11 +1,11 @@
-#include "tvxen600/indexrun.h"
+#include "tvxen600/index/indexrun.h"
 
 #include <filesystem>
 
 #include "engine/indexjob.h"
 #include "engine/jobstatushandler.h"
-#include "tvxen600/indexfolder.h"
-#include "tvxen600/namepattern.h"
+#include "tvxen600/index/indexfolder.h"
+#include "tvxen600/support/namepattern.h"
 
 namespace tvxengine::detail {
 

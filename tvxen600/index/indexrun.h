@@ -10,11 +10,11 @@
 
 #include <xapian.h>
 
-#include "tvxen600/docrecord.h"
-#include "tvxen600/documentfeeder.h"
-#include "tvxen600/jobcontrol.h"
-#include "tvxen600/parseddocument.h"
-#include "tvxen600/servercore.h"
+#include "tvxen600/api/servercore.h"
+#include "tvxen600/documents/parseddocument.h"
+#include "tvxen600/index/docrecord.h"
+#include "tvxen600/index/documentfeeder.h"
+#include "tvxen600/support/jobcontrol.h"
 
 namespace tvxengine {
 class IndexDataSource;

@@ -1,4 +1,4 @@
-#include "tvxen600/termprefixes.h"
+#include "tvxen600/index/termprefixes.h"
 
 #include <cstdio>
 #include <functional>

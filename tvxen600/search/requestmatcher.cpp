@@ -1,13 +1,13 @@
-#include "tvxen600/requestmatcher.h"
+#include "tvxen600/search/requestmatcher.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "tvxen600/namepattern.h"
-#include "tvxen600/termprefixes.h"
-#include "tvxen600/utf8.h"
-#include "tvxen600/wordbreaker.h"
-#include "tvxen600/wordsimilarity.h"
+#include "tvxen600/documents/wordbreaker.h"
+#include "tvxen600/index/termprefixes.h"
+#include "tvxen600/search/wordsimilarity.h"
+#include "tvxen600/support/namepattern.h"
+#include "tvxen600/support/utf8.h"
 
 namespace tvxengine::detail {
 

@@ -10,8 +10,8 @@
 
 #include <xapian.h>
 
-#include "tvxen600/requestparser.h"
-#include "tvxen600/servercore.h"
+#include "tvxen600/api/servercore.h"
+#include "tvxen600/search/requestparser.h"
 
 namespace tvxengine::detail {
 

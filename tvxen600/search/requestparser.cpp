@@ -1,10 +1,10 @@
-#include "tvxen600/requestparser.h"
+#include "tvxen600/search/requestparser.h"
 
 #include <cctype>
 #include <cstdlib>
 
 #include "platform/asciitext.h"
-#include "tvxen600/utf8.h"
+#include "tvxen600/support/utf8.h"
 
 namespace tvxengine::detail {
 

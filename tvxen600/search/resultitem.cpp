@@ -1,11 +1,11 @@
-#include "tvxen600/resultitem.h"
+#include "tvxen600/search/resultitem.h"
 
 #include <cctype>
 #include <filesystem>
 
 #include "platform/asciitext.h"
-#include "tvxen600/parseddocument.h"
-#include "tvxen600/timetext.h"
+#include "tvxen600/documents/parseddocument.h"
+#include "tvxen600/support/timetext.h"
 
 namespace tvxengine::detail {
 

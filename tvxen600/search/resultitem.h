@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tvxen600/docrecord.h"
+#include "tvxen600/index/docrecord.h"
 
 namespace tvxengine::detail {
 

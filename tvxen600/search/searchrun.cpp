@@ -1,4 +1,4 @@
-#include "tvxen600/searchrun.h"
+#include "tvxen600/search/searchrun.h"
 
 #include <chrono>
 #include <filesystem>
@@ -7,11 +7,11 @@
 #include "engine/jobstatushandler.h"
 #include "engine/searchjob.h"
 #include "engine/searchresults.h"
-#include "tvxen600/indexfolder.h"
-#include "tvxen600/namepattern.h"
-#include "tvxen600/requestmatcher.h"
-#include "tvxen600/requestparser.h"
-#include "tvxen600/resultitem.h"
+#include "tvxen600/index/indexfolder.h"
+#include "tvxen600/search/requestmatcher.h"
+#include "tvxen600/search/requestparser.h"
+#include "tvxen600/search/resultitem.h"
+#include "tvxen600/support/namepattern.h"
 
 namespace tvxengine::detail {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "tvxen600/jobcontrol.h"
-#include "tvxen600/servercore.h"
+#include "tvxen600/api/servercore.h"
+#include "tvxen600/support/jobcontrol.h"
 
 namespace tvxengine {
 class JobStatusHandler;

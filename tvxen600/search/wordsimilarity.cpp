@@ -1,10 +1,10 @@
-#include "tvxen600/wordsimilarity.h"
+#include "tvxen600/search/wordsimilarity.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "tvxen600/utf8.h"
+#include "tvxen600/support/utf8.h"
 
 namespace tvxengine::detail {
 

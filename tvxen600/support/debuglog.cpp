@@ -1,9 +1,9 @@
-#include "tvxen600/debuglog.h"
+#include "tvxen600/support/debuglog.h"
 
 #include <ctime>
 #include <fstream>
 
-#include "tvxen600/timetext.h"
+#include "tvxen600/support/timetext.h"
 
 namespace tvxengine::detail {
 

@@ -1,4 +1,4 @@
-#include "tvxen600/jobcontrol.h"
+#include "tvxen600/support/jobcontrol.h"
 
 #include <chrono>
 #include <exception>

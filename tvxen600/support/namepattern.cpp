@@ -1,7 +1,7 @@
-#include "tvxen600/namepattern.h"
+#include "tvxen600/support/namepattern.h"
 
 #include "platform/asciitext.h"
-#include "tvxen600/utf8.h"
+#include "tvxen600/support/utf8.h"
 
 namespace tvxengine::detail {
 

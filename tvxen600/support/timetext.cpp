@@ -1,4 +1,4 @@
-#include "tvxen600/timetext.h"
+#include "tvxen600/support/timetext.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "tvxen600/utf8.h"
+#include "tvxen600/support/utf8.h"
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 #include "engine/indexjob.h"
 #include "engine/server.h"
 #include "testsupport/tempfolder.h"
-#include "tvxen600/indexrun.h"
+#include "tvxen600/index/indexrun.h"
 #include "tvxen600/tests/enginetestutil.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The document record kept as each document's data, written and read back.
-#include "tvxen600/docrecord.h"
+#include "tvxen600/index/docrecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The second thread of the add action: order, failures and an early end.
-#include "tvxen600/documentfeeder.h"
+#include "tvxen600/index/documentfeeder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The request parser's bounds: nesting depth and word count, just inside and just outside, and
 // the hostile shapes that used to exhaust the stack or take quadratic time.
-#include "tvxen600/requestparser.h"
+#include "tvxen600/search/requestparser.h"
 
 #include <gtest/gtest.h>
 

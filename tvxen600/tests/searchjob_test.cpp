@@ -6,7 +6,7 @@
 #include "engine/indexjob.h"
 #include "engine/options.h"
 #include "engine/server.h"
-#include "tvxen600/requestparser.h"
+#include "tvxen600/search/requestparser.h"
 #include "tvxen600/tests/enginetestutil.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // UTF-8 checks of the engine's text decoding, around the eight-byte ASCII steps.
-#include "tvxen600/utf8.h"
+#include "tvxen600/support/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // What counts as a word, with the options that change it.
-#include "tvxen600/wordbreaker.h"
+#include "tvxen600/documents/wordbreaker.h"
 
 #include <gtest/gtest.h>
 
