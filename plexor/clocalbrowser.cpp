@@ -85,6 +85,7 @@ void CLocalBrowser::LoadSettings() {
     browserTooOld_ = minimumBrowserVersion_ > installedBrowserVersion_;
 
     errorPage_ = text("ErrorPage", "");
+    maxRequestBodyMB_ = number("MaxRequestBodyMB");
 }
 
 std::string CLocalBrowser::MakeLocalUrl(std::string_view page) {
@@ -110,6 +111,7 @@ void CLocalBrowser::LogSettings() {
     LogSigned("   Installed:          ", installedBrowserVersion_);
     LogText("New IE Page:           ", browserPage_.c_str());
     LogText("New Adobe Page:        ", readerPage_.c_str());
+    LogSigned("Max request body MB:   ", maxRequestBodyMB_);
 }
 
 void CLocalBrowser::StartPlx() {
@@ -122,6 +124,10 @@ void CLocalBrowser::StartPlx() {
     info.defaultDocuments = defaultDocuments_.buffer();
     info.scheme = "http://";
     info.host = "localhost";
+    // A form's body above the limit is refused (413) unread; 0 or less keeps the server's 64 MB.
+    if (environment_.plxSetMaxRequestBody)
+        environment_.plxSetMaxRequestBody(
+            maxRequestBodyMB_ > 0 ? static_cast<unsigned long long>(maxRequestBodyMB_) << 20 : 0);
     if (environment_.plxStart)
         environment_.plxStart(&info);
     serverAddress_ = info.host ? info.host : "";

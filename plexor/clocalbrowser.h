@@ -171,6 +171,8 @@ private:
     int32_t installedBrowserVersion_ = 0;
     std::string browserPage_;
     std::string errorPage_;
+    // "MaxRequestBodyMB": the server's limit on a request body; 0 keeps its default.
+    int32_t maxRequestBodyMB_ = 0;
     PendingNavigation pending_;
     std::string searchPage_;
     std::string homePage_;

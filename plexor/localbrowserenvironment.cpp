@@ -60,6 +60,7 @@ LocalBrowserEnvironment LocalBrowserEnvironment::System() {
     environment.plxStart = &::plxStart;
     environment.plxEnd = &::plxEnd;
     environment.plxSetDebugLogging = &::plxSetDebugLogging;
+    environment.plxSetMaxRequestBody = &::plxSetMaxRequestBody;
     environment.plxSetLogWriter = &::plxSetLogWriter;
     return environment;
 }

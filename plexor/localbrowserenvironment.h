@@ -24,6 +24,8 @@ struct LocalBrowserEnvironment {
     void (*plxStart)(PlxStartupInfo* info) = nullptr;
     void (*plxEnd)(PlxStartupInfo* info) = nullptr;
     void (*plxSetDebugLogging)(int enable) = nullptr;
+    // The largest request body the server takes (plxSetMaxRequestBody).
+    void (*plxSetMaxRequestBody)(unsigned long long bytes) = nullptr;
     // Where the server's request log lines go (plxSetLogWriter).
     void (*plxSetLogWriter)(void (*writer)(const char* line)) = nullptr;
 

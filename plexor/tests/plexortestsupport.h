@@ -65,6 +65,7 @@ struct FakeServer {
     std::string endScheme;
     std::string endHost;
     void (*logWriter)(const char*) = nullptr;
+    std::vector<unsigned long long> maxRequestBodies;  // each plxSetMaxRequestBody
     // The host text plxStart reports back; empty: leave the field alone.
     std::string reportedHost = "127.0.0.1:40123";
 };
@@ -97,6 +98,10 @@ inline void fakePlxEnd(PlxStartupInfo* info) {
 
 inline void fakePlxSetDebugLogging(int enable) {
     fakeServer().debugLogging.push_back(enable);
+}
+
+inline void fakePlxSetMaxRequestBody(unsigned long long bytes) {
+    fakeServer().maxRequestBodies.push_back(bytes);
 }
 
 inline void fakePlxSetLogWriter(void (*writer)(const char*)) {
@@ -181,6 +186,7 @@ protected:
         environment.plxStart = &fakePlxStart;
         environment.plxEnd = &fakePlxEnd;
         environment.plxSetDebugLogging = &fakePlxSetDebugLogging;
+        environment.plxSetMaxRequestBody = &fakePlxSetMaxRequestBody;
         environment.plxSetLogWriter = &fakePlxSetLogWriter;
         return environment;
     }

@@ -17,8 +17,10 @@
 namespace plexortest {
 namespace {
 
-// One HTTP/1.1 GET to 127.0.0.1:`port` with the server's secret; the whole reply.
-std::string httpGet(int port, const std::string& target) {
+// One HTTP/1.1 request to 127.0.0.1:`port` with the server's secret (and `body`, when not
+// empty, with its length); the whole reply.
+std::string httpRequest(int port, const std::string& method, const std::string& target,
+                        const std::string& body = std::string()) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -26,18 +28,25 @@ std::string httpGet(int port, const std::string& target) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string reply;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request =
-            "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-            "\r\n" PLX_SECRET_HEADER ": " + plxRequestSecret() + "\r\nConnection: close\r\n\r\n";
-        if (::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
-            char buffer[4096];
-            ssize_t count;
-            while ((count = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-                reply.append(buffer, static_cast<size_t>(count));
-        }
+        std::string request =
+            method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+            "\r\n" PLX_SECRET_HEADER ": " + plxRequestSecret() + "\r\nConnection: close\r\n";
+        if (!body.empty())
+            request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        request += "\r\n" + body;
+        // A refused body may be cut off by the server; the reply still comes.
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        char buffer[4096];
+        ssize_t count;
+        while ((count = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            reply.append(buffer, static_cast<size_t>(count));
     }
     ::close(fd);
     return reply;
+}
+
+std::string httpGet(int port, const std::string& target) {
+    return httpRequest(port, "GET", target);
 }
 
 size_t countOf(const std::string& text, const std::string& part) {
@@ -47,7 +56,23 @@ size_t countOf(const std::string& text, const std::string& part) {
     return count;
 }
 
-using StartupTest = CollectionTest;
+class StartupTest : public CollectionTest {
+protected:
+    // The real system with the real local server, for this collection.
+    LocalBrowserEnvironment realEnvironment() const {
+        LocalBrowserEnvironment env = LocalBrowserEnvironment::System();
+        env.programFileName = (data_ / "plexor").string();
+        return env;
+    }
+
+    // The port of the real server `browser` started; 0 when it did not start.
+    static int serverPort(const CLocalBrowser& browser) {
+        const std::string address = browser.ServerAddress();
+        if (address.rfind("127.0.0.1:", 0) != 0)
+            return 0;
+        return std::atoi(address.substr(address.find(':') + 1).c_str());
+    }
+};
 
 TEST_F(StartupTest, ServerStartsWithTheDataFolderAndStopsOnce) {
     ::unsetenv("VIRTUAL_BASE");
@@ -88,18 +113,54 @@ TEST_F(StartupTest, DestructionStopsARunningServer) {
 
 TEST_F(StartupTest, RealServerAnswersFromTheDataFolder) {
     writeText(data_ / "docs" / "index.htm", "<p>collection page</p>");
-    LocalBrowserEnvironment env = LocalBrowserEnvironment::System();
-    env.programFileName = (data_ / "plexor").string();
     {
-        CLocalBrowser browser(env);
-        const std::string address = browser.ServerAddress();
-        ASSERT_EQ(address.rfind("127.0.0.1:", 0), 0u) << address;
-        const int port = std::atoi(address.substr(address.find(':') + 1).c_str());
+        CLocalBrowser browser(realEnvironment());
+        const int port = serverPort(browser);
+        ASSERT_GT(port, 0) << browser.ServerAddress();
         const std::string reply = httpGet(port, "/docs/");
         EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
         EXPECT_NE(reply.find("<p>collection page</p>"), std::string::npos) << reply;
     }
     EXPECT_EQ(plxRequestSecret(), nullptr);
+}
+
+// The settings file's MaxRequestBodyMB reaches the server before it starts; without it the
+// server keeps its own limit (0).
+TEST_F(StartupTest, RequestBodyLimitComesFromTheSettings) {
+    const struct {
+        const char* setting;
+        unsigned long long bytes;
+    } cases[] = {{"", 0}, {"MaxRequestBodyMB=3\n", 3ull << 20}, {"MaxRequestBodyMB=0\n", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        fakeServer() = FakeServer();
+        writeSettings(c.setting);
+        makeBrowser();
+        EXPECT_EQ(fakeServer().maxRequestBodies, std::vector<unsigned long long>{c.bytes});
+        browser_.reset();
+    }
+}
+
+// With the real server a body over the limit is refused, and one at the limit reaches the
+// program.
+TEST_F(StartupTest, RealServerRefusesBodiesOverTheSetLimit) {
+    writeSettings("MaxRequestBodyMB=1\n");
+    writeText(root_ / "cgi-bin" / "count",
+              "#!/bin/sh\nprintf 'Content-Type: text/plain\\n\\n'\nwc -c\n");
+    fs::permissions(root_ / "cgi-bin" / "count", fs::perms::owner_all);
+    {
+        CLocalBrowser browser(realEnvironment());
+        const int port = serverPort(browser);
+        ASSERT_GT(port, 0) << browser.ServerAddress();
+        const std::string atLimit =
+            httpRequest(port, "POST", "/cgi-bin/count", std::string(1 << 20, 'b'));
+        EXPECT_EQ(atLimit.rfind("HTTP/1.1 200", 0), 0u) << atLimit.substr(0, 200);
+        EXPECT_NE(atLimit.find("1048576"), std::string::npos) << atLimit.substr(0, 400);
+        const std::string over =
+            httpRequest(port, "POST", "/cgi-bin/count", std::string((1 << 20) + 1, 'b'));
+        EXPECT_EQ(over.rfind("HTTP/1.1 413", 0), 0u) << over.substr(0, 200);
+    }
+    plxSetMaxRequestBody(0);
 }
 
 TEST(DiagnosticsSwitchTest, Table) {
