@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/asciitext.h"
+
 namespace {
 
 bool sameSwitch(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        return lower(x) == lower(y);
-    });
+    return platform::ascii::equalsIgnoringCase(a, b);
 }
 
 }  // namespace

@@ -7,19 +7,12 @@
 
 #include "common/debuglogfunctions.h"
 #include "common/dlogscope.h"
+#include "platform/asciitext.h"
 #include "xml/textutil.h"
 
 namespace {
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
-}
+using platform::ascii::startsWithIgnoringCase;
 
 // The text for an error code, as SetError puts it after "<code>: ".
 std::string errorDescription(int code, uint32_t timeLimit) {
@@ -226,7 +219,7 @@ bool CHttpReader::CredentialsApplyTo(const std::string& url) const {
 std::string CHttpReader::UrlOrigin(std::string_view url) {
     if (!IsHttpUrl(url))
         return {};
-    const bool secure = lowerAscii(url[4]) == 's';
+    const bool secure = platform::ascii::toLower(url[4]) == 's';
     std::string_view rest = url.substr(secure ? 8 : 7);
     std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
     const size_t at = authority.rfind('@');
@@ -242,7 +235,7 @@ std::string CHttpReader::UrlOrigin(std::string_view url) {
     }
     std::string origin = secure ? "https://" : "http://";
     for (char c : host)
-        origin += lowerAscii(c);
+        origin += platform::ascii::toLower(c);
     origin += ':';
     origin += port.empty() ? (secure ? "443" : "80") : std::string(port);
     return origin;

@@ -4,9 +4,10 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <strings.h>
 
 #include <mutex>
+
+#include "platform/asciitext.h"
 
 namespace platform {
 
@@ -23,7 +24,7 @@ std::string& overrideName() {
 }
 
 bool isUtf8Name(const std::string& name) {
-    return strcasecmp(name.c_str(), "UTF-8") == 0 || strcasecmp(name.c_str(), "UTF8") == 0;
+    return ascii::equalsIgnoringCase(name, "UTF-8") || ascii::equalsIgnoringCase(name, "UTF8");
 }
 
 bool isAscii(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/asciitext.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -13,24 +14,9 @@ bool isProfileBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isProfileBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isProfileBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
+// Profile lines are trimmed of these, and never of a line feed (lines end there).
+std::string_view trimmed(std::string_view text) {
+    return ascii::trim(text, isProfileBlank);
 }
 
 // The raw (trimmed, unquoted) value of the key, or nothing when the file, section or key is
@@ -47,7 +33,7 @@ std::optional<std::string> findValue(const std::string& file, std::string_view s
     bool sectionSeen = false;
     while (!text.empty()) {
         size_t eol = text.find('\n');
-        std::string_view line = trim(text.substr(0, eol));
+        std::string_view line = trimmed(text.substr(0, eol));
         text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
         if (line.empty() || line.front() == ';')
             continue;
@@ -55,9 +41,9 @@ std::optional<std::string> findValue(const std::string& file, std::string_view s
             if (sectionSeen && inSection)
                 return std::nullopt;  // the first matching section ends
             size_t close = line.find(']');
-            std::string_view name = trim(line.substr(
+            std::string_view name = trimmed(line.substr(
                 1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-            inSection = equalsIgnoringCase(name, section);
+            inSection = ascii::equalsIgnoringCase(name, section);
             sectionSeen = sectionSeen || inSection;
             continue;
         }
@@ -66,9 +52,9 @@ std::optional<std::string> findValue(const std::string& file, std::string_view s
         size_t equals = line.find('=');
         if (equals == std::string_view::npos)
             continue;
-        if (!equalsIgnoringCase(trim(line.substr(0, equals)), key))
+        if (!ascii::equalsIgnoringCase(trimmed(line.substr(0, equals)), key))
             continue;
-        std::string_view value = trim(line.substr(equals + 1));
+        std::string_view value = trimmed(line.substr(equals + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front()) {
             value = value.substr(1, value.size() - 2);

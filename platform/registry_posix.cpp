@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "platform/asciitext.h"
 #include "platform/scopedfd.h"
 #include "platform/xdgfolders.h"
 
@@ -105,10 +106,7 @@ bool parseRegistryRootName(std::string_view text, RegistryRoot& root) {
     };
     for (const auto& entry : kRoots) {
         std::string_view full(entry.full), shortName(entry.shortName);
-        if ((text.size() == full.size() &&
-             ::strncasecmp(text.data(), entry.full, text.size()) == 0) ||
-            (text.size() == shortName.size() &&
-             ::strncasecmp(text.data(), entry.shortName, text.size()) == 0)) {
+        if (ascii::equalsIgnoringCase(text, full) || ascii::equalsIgnoringCase(text, shortName)) {
             root = entry.root;
             return true;
         }

@@ -2,53 +2,22 @@
 
 #include <cstdio>
 
+#include "platform/asciitext.h"
+
 namespace platform {
 
 namespace {
 
-bool isBlankChar(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+using ascii::equalsIgnoringCase;
+using ascii::startsWithIgnoringCase;
+
+// REGEDIT4 lines are trimmed of spaces, tabs and line ends.
+std::string_view trimmed(std::string_view text) {
+    return ascii::trim(text, ascii::isLineSpace);
 }
 
-std::string_view trimLeft(std::string_view text) {
-    while (!text.empty() && isBlankChar(text.front()))
-        text.remove_prefix(1);
-    return text;
-}
-
-std::string_view trimRight(std::string_view text) {
-    while (!text.empty() && isBlankChar(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-char lowerChar(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lowerChar(a[i]) != lowerChar(b[i]))
-            return false;
-    }
-    return true;
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+std::string_view trimmedStart(std::string_view text) {
+    return ascii::trimStart(text, ascii::isLineSpace);
 }
 
 // Reads 1 to `maxDigits` hexadecimal digits making up all of `text`.
@@ -57,7 +26,7 @@ bool parseHexNumber(std::string_view text, size_t maxDigits, uint32_t& number) {
         return false;
     number = 0;
     for (char c : text) {
-        int digit = hexDigit(c);
+        int digit = ascii::hexDigitValue(c);
         if (digit < 0)
             return false;
         number = number * 16 + static_cast<uint32_t>(digit);
@@ -96,14 +65,14 @@ void appendQuoted(std::string& out, std::string_view text) {
 // Parses "01,02,ff" into bytes; the error names the problem.
 bool parseByteList(std::string_view list, std::string& bytes, std::string& error) {
     bytes.clear();
-    list = trimRight(trimLeft(list));
+    list = trimmed(list);
     if (list.empty())
         return true;
     size_t start = 0;
     for (;;) {
         size_t comma = list.find(',', start);
-        std::string_view item = trimRight(trimLeft(list.substr(
-            start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+        std::string_view item = trimmed(list.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         uint32_t byte = 0;
         if (item.empty()) {
             error = comma == std::string_view::npos ? "binary value ends with \",\""
@@ -178,10 +147,7 @@ RegistryHive::RegistryHive(std::string rootName) : rootName_(std::move(rootName)
 }
 
 std::string RegistryHive::lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = lowerChar(c);
-    return lower;
+    return ascii::toLower(text);
 }
 
 std::string RegistryHive::joinPath(const std::vector<std::string>& names) {
@@ -364,16 +330,16 @@ bool RegistryHive::parseLines(std::string_view text, std::string& error) {
         error = "line " + std::to_string(index + 1) + ": " + problem;
         return false;
     };
-    while (index < lines.size() && trimLeft(lines[index]).empty())
+    while (index < lines.size() && trimmedStart(lines[index]).empty())
         ++index;
     if (index == lines.size())
         return true;
-    if (trimRight(trimLeft(lines[index])) != "REGEDIT4") {
+    if (trimmed(lines[index]) != "REGEDIT4") {
         return fail("the text does not begin with \"REGEDIT4\"");
     }
     Key* current = nullptr;
     for (++index; index < lines.size(); ++index) {
-        std::string_view line = trimRight(trimLeft(lines[index]));
+        std::string_view line = trimmed(lines[index]);
         if (line.empty() || line.front() == ';')
             continue;
         if (line.front() == '[') {
@@ -405,17 +371,17 @@ bool RegistryHive::parseLines(std::string_view text, std::string& error) {
         } else if (!parseQuoted(line, pos, name)) {
             return fail("value name without closing quote");
         }
-        std::string_view rest = trimLeft(line.substr(pos));
+        std::string_view rest = trimmedStart(line.substr(pos));
         if (rest.empty() || rest.front() != '=')
             return fail("value without \"=\"");
-        rest = trimLeft(rest.substr(1));
+        rest = trimmedStart(rest.substr(1));
         RegistryValue value;
         if (!rest.empty() && rest.front() == '"') {
             size_t end = 0;
             if (!parseQuoted(rest, end, value.data)) {
                 return fail("string value without closing quote");
             }
-            if (!trimLeft(rest.substr(end)).empty()) {
+            if (!trimmedStart(rest.substr(end)).empty()) {
                 return fail("text after the closing quote of a string value");
             }
         } else if (startsWithIgnoringCase(rest, "dword:")) {
@@ -439,7 +405,7 @@ bool RegistryHive::parseLines(std::string_view text, std::string& error) {
                 if (index + 1 == lines.size()) {
                     return fail("binary value continued with \"\\\" at the end of the text");
                 }
-                list += trimRight(trimLeft(lines[++index]));
+                list += trimmed(lines[++index]);
             }
             std::string problem;
             if (!parseByteList(list, value.data, problem))

@@ -4,6 +4,8 @@
 #include <istream>
 #include <ostream>
 
+#include "platform/asciitext.h"
+
 namespace tvxreg {
 
 using platform::RegistryKey;
@@ -14,22 +16,6 @@ using platform::RegistryValue;
 using platform::RegistryValueType;
 
 namespace {
-
-std::string lowerCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-std::string upperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 const char* typeName(RegistryValueType type) {
     static const char* const kNames[] = {"REG_NONE",
@@ -150,7 +136,7 @@ bool findValue(RegistryKey& key, const std::string& name, RegistryNamedValue& fo
     std::vector<RegistryNamedValue> values;
     key.values(values);
     for (RegistryNamedValue& named : values) {
-        if (lowerCase(named.name) == lowerCase(name)) {
+        if (platform::ascii::equalsIgnoringCase(named.name, name)) {
             found = std::move(named);
             return true;
         }
@@ -247,7 +233,7 @@ bool RegCommand::confirm(const std::string& question) {
         std::string answer;
         if (!std::getline(in_, answer))
             return false;
-        answer = lowerCase(answer);
+        answer = platform::ascii::toLower(answer);
         if (answer == "y" || answer == "yes")
             return true;
         if (answer == "n" || answer == "no")
@@ -258,7 +244,7 @@ bool RegCommand::confirm(const std::string& question) {
 int RegCommand::run(const std::vector<std::string>& arguments) {
     if (arguments.empty())
         return syntaxError();
-    std::string verb = lowerCase(arguments[0]);
+    std::string verb = platform::ascii::toLower(arguments[0]);
     auto isHelp = [](const std::string& word) {
         return word == "--help" || word == "-h" || word == "/?" || word == "-?";
     };
@@ -284,7 +270,7 @@ int RegCommand::run(const std::vector<std::string>& arguments) {
         switches.subkey = key.substr(separator + 1);
 
     for (size_t i = 2; i < arguments.size(); ++i) {
-        std::string word = lowerCase(arguments[i]);
+        std::string word = platform::ascii::toLower(arguments[i]);
         if (!word.empty() && word[0] == '-')
             word[0] = '/';
         bool hasNext = i + 1 < arguments.size();
@@ -301,7 +287,7 @@ int RegCommand::run(const std::vector<std::string>& arguments) {
             switches.force = true;
         } else if (word == "/t" && hasNext && verb == "add" && !switches.hasType) {
             switches.hasType = true;
-            switches.type = upperCase(arguments[++i]);
+            switches.type = platform::ascii::toUpper(arguments[++i]);
         } else if (word == "/d" && hasNext && verb == "add" && !switches.hasData) {
             switches.hasData = true;
             switches.data = arguments[++i];
