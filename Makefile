@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test quick-test run bench fuzz format clean
+.PHONY: all build test quick-test run screenshots bench fuzz format clean
 
 all: build
 
@@ -36,6 +36,13 @@ run:
 	@bash scripts/deps run
 	$(compile)
 	bash scripts/run
+
+# Pictures of plexor's main frame, once per theme, in build/screenshots/ (a virtual display
+# when there is none).
+screenshots:
+	@bash scripts/deps run
+	$(compile)
+	bash scripts/with-display $(BUILD)/plexor/app/plexor_screenshots $(BUILD)/screenshots
 
 bench:
 	@bash scripts/deps bench

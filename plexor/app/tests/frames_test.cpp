@@ -23,7 +23,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTest>
-#include <QTextEdit>
 #include <QToolBar>
 #include <filesystem>
 #include <memory>
@@ -554,29 +553,6 @@ TEST_F(FramesTest, AboutShowsDialog100Modally) {
     about->findChild<QPushButton*>("IDOK")->click();
     QTest::qWait(10);
     EXPECT_EQ(frame.findChild<CAboutDlg*>("IDD_100"), nullptr);
-}
-
-TEST_F(FramesTest, Screenshot) {
-    CMainFrame& frame = makeFrame();
-    frame.resize(800, 560);
-    showActive(frame);
-    auto* page = new QTextEdit;
-    page->setHtml("<h2>Sample collection</h2><p>A page of the collection.</p>");
-    auto* doc = new CplxDoc;
-    doc->setTitle("index.html");
-    frame.addChildFrame(page, doc);
-    frame.findChild<QDockWidget*>("Options")->show();
-    QTest::mouseMove(&frame, QPoint(400, 300));
-    QTest::qWait(50);
-    const QString folder = QString(TOLVENIX_BINARY_DIR) + "/plexor/app/";
-    EXPECT_TRUE(frame.grab().save(folder + "frames_mainframe.png"));
-    // One picture per theme, to look at side by side.
-    for (PlxCommand theme : {C::ThemeFlat2, C::ThemeFlat1, C::ThemeNative, C::ThemeTan}) {
-        frame.commandAction(theme)->trigger();
-        QTest::qWait(20);
-        EXPECT_TRUE(
-            frame.grab().save(folder + QStringLiteral("frames_theme_%1.png").arg(id(theme))));
-    }
 }
 
 }  // namespace
