@@ -1,14 +1,18 @@
 // The plexor program as a user starts it, laid into a collection's data folder: an outside
 // link handed to the user's browser ends the program with its last window, a crash writes
-// the error report and shows the message, and the register switches write the classes hive.
+// the error report and shows the message, the register switches write the classes hive, and
+// a stop signal ends the cgi-bin programs still running.
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <csignal>
+#include <fstream>
+#include <thread>
 
 #include "platform/registry.h"
-#include "plexor/cplxappidregistration.h"
 #include "plexor/app/tests/plexorapptest.h"
+#include "plexor/cplxappidregistration.h"
 
 namespace {
 
@@ -25,8 +29,8 @@ protected:
         fs::permissions(base_ / "opener", fs::perms::owner_all, fs::perm_options::add);
     }
 
-    // Runs the program in the data folder with `arguments` and waits for it to end.
-    QProcess& Run(const QStringList& arguments, const QProcessEnvironment& extra = {}) {
+    // Starts the program in the data folder with `arguments`.
+    void Start(const QStringList& arguments, const QProcessEnvironment& extra = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TOLVENIX_REGISTRY_DIR", QString::fromStdString(RegistryFolder()));
         environment.insert("TMPDIR", QString::fromStdString(TempFolder()));
@@ -36,6 +40,11 @@ protected:
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QString::fromStdString(DataFolder() / "plexor"), arguments);
         EXPECT_TRUE(process_.waitForStarted(kTimeoutMs));
+    }
+
+    // Runs the program in the data folder with `arguments` and waits for it to end.
+    QProcess& Run(const QStringList& arguments, const QProcessEnvironment& extra = {}) {
+        Start(arguments, extra);
         EXPECT_TRUE(process_.waitForFinished(kTimeoutMs));
         return process_;
     }
@@ -125,6 +134,43 @@ TEST_F(ProgramTest, FrameworkSwitchesEndWithoutAWindow) {
     fs::remove_all(RegistryFolder());
     WriteText(RegistryFolder(), "not a folder");
     EXPECT_NE(Run({"/Register"}).exitCode(), 0);
+}
+
+// True while `pid` names a process that has not ended (a zombie counts as ended).
+bool IsRunning(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return false;
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// A stop signal to the program while its page waits for a cgi-bin program ends that program
+// and what it started, although they run in a process group of their own.
+TEST_F(ProgramTest, StopSignalsEndRunningPrograms) {
+    const fs::path pids = base_ / "slow.pids";
+    WriteProgram("slow", "#!/bin/sh\nsleep 300 &\necho \"$$ $!\" > '" + pids.string() +
+                             ".tmp'\nmv '" + pids.string() + ".tmp' '" + pids.string() +
+                             "'\nwait\n");
+    WritePage("index.html", "<html><body>Home<img src=\"/cgi-bin/slow\"></body></html>");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        fs::remove(pids);
+        Start({});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(pids); }, kTimeoutMs))
+            << "the page did not start the program";
+        pid_t program = 0;
+        pid_t child = 0;
+        std::ifstream(pids) >> program >> child;
+        ASSERT_TRUE(IsRunning(program));
+        ::kill(static_cast<pid_t>(process_.processId()), signal);
+        EXPECT_TRUE(process_.waitForFinished(kTimeoutMs));
+        EXPECT_EQ(process_.exitStatus(), QProcess::CrashExit);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !IsRunning(program) && !IsRunning(child); }, 5000))
+            << "the cgi-bin program outlived plexor";
+        ::kill(-program, SIGKILL);  // nothing is left behind when the test fails
+    }
 }
 
 }  // namespace
