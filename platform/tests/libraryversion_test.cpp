@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/tempfolder.h"
+
 namespace platform {
 namespace {
 
@@ -45,9 +47,6 @@ TEST(LibraryVersion, ReadsNumbersFromTheFileName) {
 class LibraryFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "libversion-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         fs::create_directory(first());
         fs::create_directory(second());
         // second: libfake with the development link; libruntime without it.
@@ -63,14 +62,13 @@ protected:
         std::ofstream(first() / "libshadow.so.2.0.1") << "x";
         std::ofstream(second() / "libshadow.so.3.0.0") << "x";
     }
-    void TearDown() override { fs::remove_all(root_); }
     fs::path first() const { return root_ / "first"; }
     fs::path second() const { return root_ / "second"; }
     std::vector<std::string> folders() const {
         return {(root_ / "missing").string(), first().string(), second().string()};
     }
 
-    fs::path root_;
+    testsupport::TempFolder root_{"libversion-test"};
 };
 
 TEST_F(LibraryFolderTest, FindsTheVersionAlongTheFolders) {

@@ -146,9 +146,8 @@ TEST(Process, ExtraEnvironmentIsAddedToACopy) {
 }
 
 TEST(Process, RunsInTheWorkingFolderAndFindsRelativeProgramsFromHere) {
-    std::string pattern = (fs::temp_directory_path() / "process-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    fs::path folder = pattern;
+    testsupport::TempFolder temp("process-test");
+    const fs::path& folder = temp.path();
     fs::create_directory(folder / "work");
     fs::create_directory(folder / "bin");
     std::ofstream(folder / "bin" / "tool") << "#!/bin/sh\necho \"$0 in $(pwd) with $#: $1\"\n";
@@ -172,7 +171,6 @@ TEST(Process, RunsInTheWorkingFolderAndFindsRelativeProgramsFromHere) {
     result = run(options);
     EXPECT_EQ(result.status, ProcessStatus::kStartFailed);
     EXPECT_EQ(result.error, ENOENT);
-    fs::remove_all(folder);
 }
 
 TEST(Process, MissingProgramFailsToStart) {

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,33 +21,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // Each test gets its own hive folder through TOLVENIX_REGISTRY_DIR.
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "registry-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        ::setenv("TOLVENIX_REGISTRY_DIR", folder_.c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("TOLVENIX_REGISTRY_DIR");
-        fs::remove_all(folder_);
-    }
+    void SetUp() override { ::setenv("TOLVENIX_REGISTRY_DIR", folder_.path().c_str(), 1); }
+    void TearDown() override { ::unsetenv("TOLVENIX_REGISTRY_DIR"); }
     fs::path userHive() const { return folder_ / "user.reg"; }
 
-    fs::path folder_;
+    testsupport::TempFolder folder_{"registry-test"};
 };
 
 TEST(RegistryRootNames, FullAndShortNamesInAnyCase) {
@@ -133,7 +115,7 @@ TEST_F(RegistryTest, ValuesWrittenAreReadBackFromTheFile) {
     for (const RegistryNamedValue& named : values) {
         ASSERT_EQ(writer.writeValue(named.name, named.value), RegistryStatus::kOk) << named.name;
     }
-    EXPECT_EQ(readText(userHive()).substr(0, 9), "REGEDIT4\n");
+    EXPECT_EQ(readFile(userHive()).substr(0, 9), "REGEDIT4\n");
 
     RegistryKey reader;
     ASSERT_EQ(reader.open(RegistryRoot::kCurrentUser, "software\\TOLVENIX CORP.\\Plexor"),
@@ -150,7 +132,7 @@ TEST_F(RegistryTest, ValuesWrittenAreReadBackFromTheFile) {
 
     // Only the hive and its lock file are left in the folder.
     std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
+    for (const auto& entry : fs::directory_iterator(folder_.path())) {
         files.push_back(entry.path().filename().string());
     }
     std::sort(files.begin(), files.end());
@@ -184,7 +166,7 @@ TEST_F(RegistryTest, DeletesValuesAndKeysWithSubkeys) {
     // A key deleted by someone else since it was opened takes no more values.
     ASSERT_EQ(software.deleteKey("AB"), RegistryStatus::kOk);
     EXPECT_EQ(key.writeValue("y", RegistryValue::fromString("1")), RegistryStatus::kNotFound);
-    EXPECT_EQ(readText(userHive()).find("\"y\""), std::string::npos);
+    EXPECT_EQ(readFile(userHive()).find("\"y\""), std::string::npos);
 }
 
 TEST_F(RegistryTest, SubkeysOpenOnTheSameReading) {
@@ -235,14 +217,14 @@ TEST_F(RegistryTest, DamagedHiveIsRefusedAndLeftAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        writeText(userHive(), c.text);
+        writeFile(userHive(), c.text);
         RegistryKey key;
         EXPECT_EQ(key.open(RegistryRoot::kCurrentUser, ""), RegistryStatus::kCorruptHive);
         EXPECT_EQ(key.systemError(), EBADMSG);
         EXPECT_NE(key.errorMessage().find(userHive().string() + ", " + c.where), std::string::npos)
             << key.errorMessage();
         EXPECT_EQ(key.create(RegistryRoot::kCurrentUser, "T"), RegistryStatus::kCorruptHive);
-        EXPECT_EQ(readText(userHive()), c.text);
+        EXPECT_EQ(readFile(userHive()), c.text);
     }
 }
 
@@ -303,7 +285,7 @@ TEST_F(RegistryTest, CreatesTheHiveFolderAndKeepsTheHiveMode) {
 TEST_F(RegistryTest, AHiveThatIsALinkIsWrittenThrough) {
     fs::create_directory(folder_ / "shared");
     fs::path target = folder_ / "shared" / "tolvenix-user.reg";
-    writeText(target, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Kept]\n\"old\"=dword:00000001\n");
+    writeFile(target, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Kept]\n\"old\"=dword:00000001\n");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink("shared/tolvenix-user.reg", userHive());
 
@@ -311,7 +293,7 @@ TEST_F(RegistryTest, AHiveThatIsALinkIsWrittenThrough) {
     ASSERT_EQ(key.create(RegistryRoot::kCurrentUser, "Kept"), RegistryStatus::kOk);
     ASSERT_EQ(key.writeValue("new", RegistryValue::fromDword(2)), RegistryStatus::kOk);
     EXPECT_TRUE(fs::is_symlink(userHive()));
-    std::string text = readText(target);
+    std::string text = readFile(target);
     EXPECT_NE(text.find("\"old\"=dword:00000001"), std::string::npos) << text;
     EXPECT_NE(text.find("\"new\"=dword:00000002"), std::string::npos) << text;
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "testsupport/tempfolder.h"
+
 namespace platform {
 namespace {
 
@@ -21,9 +23,6 @@ namespace fs = std::filesystem;
 class ShellOpenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "shellopen-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
         record_ = folder_ / "record";
         fs::path opener = folder_ / "opener";
         std::ofstream(opener) << "#!/bin/sh\n"
@@ -38,10 +37,7 @@ protected:
         fs::permissions(opener, fs::perms::owner_all);
         ::setenv("TOLVENIX_SHELL_OPEN", opener.c_str(), 1);
     }
-    void TearDown() override {
-        ::unsetenv("TOLVENIX_SHELL_OPEN");
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { ::unsetenv("TOLVENIX_SHELL_OPEN"); }
 
     // The record's lines, once the detached opener has written it.
     std::vector<std::string> recorded() {
@@ -56,7 +52,7 @@ protected:
         return lines;
     }
 
-    fs::path folder_;
+    testsupport::TempFolder folder_{"shellopen-test"};
     fs::path record_;
 };
 

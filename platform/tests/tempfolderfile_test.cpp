@@ -13,37 +13,30 @@
 
 #include "platform/environmentvariable.h"
 
+#include "testsupport/tempfolder.h"
+
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::readFile;
 
 // Each test gets its own temporary folder through TMPDIR.
 class TempFolderFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tempfolderfile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
         saved_ = ::getenv("TMPDIR") ? ::getenv("TMPDIR") : "";
-        ::setenv("TMPDIR", folder_.c_str(), 1);
+        ::setenv("TMPDIR", folder_.path().c_str(), 1);
     }
     void TearDown() override {
         if (saved_.empty())
             ::unsetenv("TMPDIR");
         else
             ::setenv("TMPDIR", saved_.c_str(), 1);
-        fs::remove_all(folder_);
     }
 
-    fs::path folder_;
+    testsupport::TempFolder folder_{"tempfolderfile"};
     std::string saved_;
 };
 
@@ -52,7 +45,7 @@ TEST_F(TempFolderFileTest, WritesAndReplaces) {
     ASSERT_EQ(writeTempFolderFile("page.html", "a longer first text", false, path), 0);
     EXPECT_EQ(path, (folder_ / "page.html").string());
     ASSERT_EQ(writeTempFolderFile("page.html", "second", false, path), 0);
-    EXPECT_EQ(readText(folder_ / "page.html"), "second");
+    EXPECT_EQ(readFile(folder_ / "page.html"), "second");
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -64,12 +57,12 @@ TEST_F(TempFolderFileTest, RefusesWhatItMustNotWriteThrough) {
     std::string path;
 
     EXPECT_EQ(writeTempFolderFile("victim.txt", "new", true, path), EEXIST);
-    EXPECT_EQ(readText(victim), "keep");
+    EXPECT_EQ(readFile(victim), "keep");
 
     fs::create_symlink(victim, folder_ / "link.html");
     EXPECT_EQ(writeTempFolderFile("link.html", "new", false, path), ELOOP);
     EXPECT_EQ(path, (folder_ / "link.html").string());
-    EXPECT_EQ(readText(victim), "keep");
+    EXPECT_EQ(readFile(victim), "keep");
 
     ASSERT_EQ(::mkfifo((folder_ / "fifo.html").c_str(), 0600), 0);
     EXPECT_EQ(writeTempFolderFile("fifo.html", "new", false, path), ENXIO);
