@@ -8,7 +8,7 @@
 
 #include "halvane/chalvanecommandline.h"
 #include "platform/registry.h"
-#include "text/tests/testfolder.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(CHalvaneCommandLineTest, Switches) {
 
 class CHalvaneRegistrationTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("TOLVENIX_REGISTRY_DIR", folder_.path("").c_str(), 1); }
+    void SetUp() override { setenv("TOLVENIX_REGISTRY_DIR", (folder_ / "").string().c_str(), 1); }
     void TearDown() override { unsetenv("TOLVENIX_REGISTRY_DIR"); }
 
     static std::string readValue(const std::string& key, const std::string& name) {
@@ -55,7 +55,7 @@ protected:
         return value.data;
     }
 
-    TestFolder folder_;
+    testsupport::TempFolder folder_;
 };
 
 TEST_F(CHalvaneRegistrationTest, RegistersAndUnregistersTheApplicationIdentifier) {

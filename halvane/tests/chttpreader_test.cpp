@@ -14,7 +14,7 @@
 
 #include "common/ddebuglog.h"
 #include "halvane/tests/localhttpserver.h"
-#include "text/tests/testfolder.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -534,10 +534,10 @@ TEST_F(CHttpReaderTest, CredentialsStayWithTheirServer) {
 }
 
 TEST_F(CHttpReaderTest, WritesItsStepsToTheDiagnosticLog) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
+    const std::string logFolder = (folder / "").string();
     {
-        DDebugLog log("reader.log", folder.path("").c_str(), DDebugLog::kEnableAtOnce, nullptr,
-                      nullptr,
+        DDebugLog log("reader.log", logFolder.c_str(), DDebugLog::kEnableAtOnce, nullptr, nullptr,
                       DDebugLog::Policy{.byteOrderMark = false,
                                         .numberedNameWhenHeld = false,
                                         .truncateCommand = false,
@@ -545,7 +545,7 @@ TEST_F(CHttpReaderTest, WritesItsStepsToTheDiagnosticLog) {
         reader_.GetPage(url("/redirect/1"));
         reader_.GetPage(url("/bare-status/404"));
     }
-    std::ifstream file(folder.path("reader.log"), std::ios::binary);
+    std::ifstream file((folder / "reader.log").string(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "<CHttpReader::GetPage " + url("/redirect/1") + ">\r\n" +

@@ -6,7 +6,7 @@
 #include "halvane/chttpreadermfc.h"
 #include "halvane/tests/localhttpserver.h"
 #include "platform/environmentvariable.h"
-#include "text/tests/testfolder.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ public:
     }
 
     bool ok() const { return ok_; }
-    std::string path(const std::string& name) const { return folder_.path(name); }
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
 
 private:
     bool makeServer(const std::string& name, const std::string& names) {
@@ -46,7 +46,7 @@ private:
                        path(name + ".pem") + " -extfile " + path(name + ".ext"));
     }
 
-    TestFolder folder_;
+    testsupport::TempFolder folder_;
     bool ok_ = false;
 };
 

@@ -13,7 +13,7 @@
 
 #include "halvane/tests/localhttpserver.h"
 #include "platform/codepage.h"
-#include "text/tests/testfolder.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ protected:
             });
         });
         ASSERT_TRUE(server_.start());
-        programFolder_ = folder_.path("");
+        programFolder_ = (folder_ / "").string();
     }
     void TearDown() override { platform::setCodePage(""); }
 
@@ -89,7 +89,7 @@ protected:
         return targets_;
     }
 
-    TestFolder folder_;
+    testsupport::TempFolder folder_;
     std::string programFolder_;
     LocalHttpServer server_;
     std::mutex mutex_;
@@ -236,7 +236,7 @@ TEST_F(CSearchDlgControllerTest, OpenInBrowser) {
     EXPECT_EQ(controller.openInBrowser(error), -1);
     EXPECT_EQ(error, "No such file or directory");
 
-    const std::string record = folder_.path("opened");
+    const std::string record = (folder_ / "opened").string();
     const std::string opener =
         folder_.write("opener", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + record + ".tmp'\nmv '" +
                                     record + ".tmp' '" + record + "'\n");
@@ -249,9 +249,9 @@ TEST_F(CSearchDlgControllerTest, OpenInBrowser) {
 }
 
 TEST(CSearchDlgControllerTolvenixTest, StartsTheDesktopProgramWithTheResultsFile) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     // A folder name with a blank and a quote must reach the program as one argument.
-    const std::string programFolder = folder.path("it's here") + "/";
+    const std::string programFolder = (folder / "it's here").string() + "/";
     std::filesystem::create_directory(programFolder);
     const std::string record = programFolder + "started";
     const std::string program = programFolder + CSearchDlgController::kDesktopProgramName;
@@ -264,7 +264,7 @@ TEST(CSearchDlgControllerTolvenixTest, StartsTheDesktopProgramWithTheResultsFile
     controller.open();
     EXPECT_EQ(controller.openInTolvenix(), 0);
     EXPECT_EQ(waitForFile(record),
-              folder.path("it's here") + "\n[/o]\n[" + controller.resultsPath() + "]\n");
+              (folder / "it's here").string() + "\n[/o]\n[" + controller.resultsPath() + "]\n");
 
     std::filesystem::remove(program);
     EXPECT_EQ(controller.openInTolvenix(), -1);
