@@ -22,8 +22,9 @@ const std::string& document() {
         if (path == nullptr || platform::readWholeFile(path, content) != 0) {
             // A small stand-in so that the program still runs without the generated file.
             for (int i = 0; i < 20000; ++i) {
-                content += "<item><title>Title &amp; more</title><body>Some text, caf\xC3\xA9 "
-                           "<![CDATA[a < b]]></body><!-- c --></item>\n";
+                content +=
+                    "<item><title>Title &amp; more</title><body>Some text, caf\xC3\xA9 "
+                    "<![CDATA[a < b]]></body><!-- c --></item>\n";
             }
             content = "<corpus>" + content + "</corpus>";
         }

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const roots[] = {"", "TolvenixStemmingRules", "TolvenixIndexLibrary", "r"};
     std::string_view root = size > 0 ? roots[data[0] % 4] : "";
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (size > 0) text.remove_prefix(1);
+    if (size > 0)
+        text.remove_prefix(1);
     DXmlReader reader;
     reader.load(text, root);
     DXmlRange rootRange = reader.elementRange(root.empty() ? "r" : root, reader.wholeRange());
@@ -24,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int i = 0; i < reader.count(); ++i) {
         DXmlRange subtree = reader.subtreeRange(i);
-        if (subtree.last >= reader.count() || reader.level(i) < 0) __builtin_trap();
-        if (reader.value(i).empty() || reader.name(i).empty()) __builtin_trap();
+        if (subtree.last >= reader.count() || reader.level(i) < 0)
+            __builtin_trap();
+        if (reader.value(i).empty() || reader.name(i).empty())
+            __builtin_trap();
     }
     return 0;
 }

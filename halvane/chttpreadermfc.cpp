@@ -243,8 +243,8 @@ int CHttpReaderMFC::Perform(const std::string& url) {
         // the reader took what it wanted
     } else if (result == CURLE_PARTIAL_FILE) {
         // The server closed the connection before the end it announced.
-        SetError(kUnknownError, transfer.errorText[0] != '\0' ? transfer.errorText
-                                                              : curl_easy_strerror(result));
+        SetError(kUnknownError,
+                 transfer.errorText[0] != '\0' ? transfer.errorText : curl_easy_strerror(result));
     } else if (result != CURLE_OK) {
         SetError(kConnectError, nullptr);
     }
@@ -306,9 +306,9 @@ bool CHttpReaderMFC::OnBodyData(Transfer& transfer, const char* data, size_t siz
             transfer.stoppedByReader = true;
             return false;
         }
-        const size_t block = std::min({size - offset, kBlockSize,
-                                       options_.maxBodySize - body_.size(),
-                                       static_cast<size_t>(remaining)});
+        const size_t block =
+            std::min({size - offset, kBlockSize, options_.maxBodySize - body_.size(),
+                      static_cast<size_t>(remaining)});
         body_.append(data + offset, block);
         offset += block;
         transfer.received += static_cast<int64_t>(block);

@@ -76,8 +76,8 @@ CSearchDlgController::SearchOutcome CSearchDlgController::search(int selection,
     const int error = platform::writeWholeFile(resultsPath_, reply);
     outcome.saved = error == 0;
     if (error != 0) {
-        outcome.saveErrorText = "The results could not be saved to " + resultsPath_ + ": " +
-                                std::strerror(error);
+        outcome.saveErrorText =
+            "The results could not be saved to " + resultsPath_ + ": " + std::strerror(error);
     }
     lastSaveError_ = outcome.saveErrorText;
     return outcome;

@@ -45,7 +45,7 @@ struct ProcessOptions {
     bool errorToOutput = true;     // with pipes: standard error goes into the output pipe
     bool ownProcessGroup = false;  // the child leads a new process group
     bool defaultSignals = false;   // every signal at its default disposition in the child
-    int pipeSize = 65536;  // asked of the kernel for both pipes; a refusal is not an error
+    int pipeSize = 65536;          // asked of the kernel for both pipes; a refusal is not an error
     // How long the child may run, counted from its start; zero: no limit. At the limit the
     // child (its group, with ownProcessGroup) is killed with SIGKILL.
     std::chrono::milliseconds timeLimit{0};

@@ -221,10 +221,9 @@ ProcessStatus Process::start(const ProcessOptions& options) {
     std::vector<std::string> environmentTexts;
     std::vector<char*> envp;
     if (options.exactEnvironment || !options.extraEnvironment.empty()) {
-        environmentTexts =
-            mergedEnvironment(options.exactEnvironment ? *options.exactEnvironment
-                                                       : callerEnvironment(),
-                              options.extraEnvironment);
+        environmentTexts = mergedEnvironment(
+            options.exactEnvironment ? *options.exactEnvironment : callerEnvironment(),
+            options.extraEnvironment);
         envp = pointersTo(environmentTexts);
     }
     char** childEnvironment = envp.empty() ? environ : envp.data();
@@ -257,9 +256,8 @@ ProcessStatus Process::start(const ProcessOptions& options) {
     cancelled_ = false;
     timedOut_ = false;
     cancelFd_ = options.cancelFd;
-    deadline_ = options.timeLimit.count() > 0
-                    ? std::chrono::steady_clock::now() + options.timeLimit
-                    : std::chrono::steady_clock::time_point::max();
+    deadline_ = options.timeLimit.count() > 0 ? std::chrono::steady_clock::now() + options.timeLimit
+                                              : std::chrono::steady_clock::time_point::max();
     input_ = {};
     outputEnded_ = false;
     if (options.pipes) {
@@ -274,8 +272,8 @@ ProcessStatus Process::start(const ProcessOptions& options) {
 int Process::millisecondsLeft() const {
     if (deadline_ == std::chrono::steady_clock::time_point::max())
         return -1;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ -
-                                                             std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
     return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), INT_MAX));
 }
 

@@ -55,8 +55,7 @@ const std::string& TolvenixApp::ProgramFolder() {
 }
 
 std::string TolvenixApp::AppDataFolder() {
-    std::string folder =
-        existingOrCreated(platform::xdgBaseFolder(platform::XdgBaseFolder::kData));
+    std::string folder = existingOrCreated(platform::xdgBaseFolder(platform::XdgBaseFolder::kData));
     if (folder.empty()) {
         folder = existingOrCreated(platform::xdgBaseFolder(platform::XdgBaseFolder::kConfig));
     }

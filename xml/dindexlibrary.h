@@ -32,8 +32,8 @@
 #include <string_view>
 #include <vector>
 
-#include "xml/ditemlistreader.h"
 #include "xml/dindexlibraryitem.h"
+#include "xml/ditemlistreader.h"
 
 class DIndexLibrary : protected DItemListReader {
 public:

@@ -199,8 +199,8 @@ TEST_F(CSearchDlgControllerTest, AFailedSaveIsReportedAndTheStaleFileIsNotOpened
     const auto outcome = controller.search(0, "x");
     EXPECT_EQ(outcome.resultText, CSearchDlgController::throughCodePage(kReply));
     EXPECT_FALSE(outcome.saved);
-    const std::string expected = "The results could not be saved to " +
-                                 controller.resultsPath() + ": No space left on device";
+    const std::string expected = "The results could not be saved to " + controller.resultsPath() +
+                                 ": No space left on device";
     EXPECT_EQ(outcome.saveErrorText, expected);
     std::string error;
     EXPECT_EQ(controller.openInBrowser(error), -1);

@@ -21,8 +21,7 @@ namespace platform {
 
 // Found by GoogleTest through the enum's namespace.
 void PrintTo(ProcessEvent event, std::ostream* out) {
-    static const char* const kNames[] = {"kOutput", "kEnded", "kTimedOut", "kCancelled",
-                                         "kFailed"};
+    static const char* const kNames[] = {"kOutput", "kEnded", "kTimedOut", "kCancelled", "kFailed"};
     *out << kNames[static_cast<int>(event)];
 }
 
@@ -362,15 +361,14 @@ TEST_P(ProcessLimitTest, EndsAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     TimeLimits, ProcessLimitTest,
-    ::testing::Values(
-        LimitCase{"FinishesInTime", "echo done; exit 4", ProcessEvent::kEnded, ProcessEvent::kEnded,
-                  "done\n"},
-        LimitCase{"HoldsItsOutputOpen", "echo start; sleep 30", ProcessEvent::kTimedOut,
-                  ProcessEvent::kTimedOut, "start\n"},
-        LimitCase{"ClosesItsOutputAndLingers", "echo start; exec >&- 2>&-; sleep 30",
-                  ProcessEvent::kEnded, ProcessEvent::kTimedOut, "start\n"},
-        LimitCase{"WritesWithoutEnd", "echo start; exec yes | tr y z", ProcessEvent::kTimedOut,
-                  ProcessEvent::kTimedOut, nullptr}),
+    ::testing::Values(LimitCase{"FinishesInTime", "echo done; exit 4", ProcessEvent::kEnded,
+                                ProcessEvent::kEnded, "done\n"},
+                      LimitCase{"HoldsItsOutputOpen", "echo start; sleep 30",
+                                ProcessEvent::kTimedOut, ProcessEvent::kTimedOut, "start\n"},
+                      LimitCase{"ClosesItsOutputAndLingers", "echo start; exec >&- 2>&-; sleep 30",
+                                ProcessEvent::kEnded, ProcessEvent::kTimedOut, "start\n"},
+                      LimitCase{"WritesWithoutEnd", "echo start; exec yes | tr y z",
+                                ProcessEvent::kTimedOut, ProcessEvent::kTimedOut, nullptr}),
     [](const ::testing::TestParamInfo<LimitCase>& testCase) {
         return std::string(testCase.param.name);
     });
@@ -399,8 +397,8 @@ TEST(Process, ACancelDescriptorEndsTheRunAndTheWait) {
     ASSERT_EQ(::pipe(stopPipe), 0);
     for (bool whileReading : {true, false}) {
         SCOPED_TRACE(whileReading ? "while reading" : "while waiting");
-        ProcessOptions options = shell(whileReading ? "echo start; sleep 30"
-                                                    : "echo start; exec >&- 2>&-; sleep 30");
+        ProcessOptions options =
+            shell(whileReading ? "echo start; sleep 30" : "echo start; exec >&- 2>&-; sleep 30");
         options.ownProcessGroup = true;
         options.cancelFd = stopPipe[0];
         Process process;

@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         XdgCase{"RootHome", "/", std::nullopt, std::nullopt, "/.config", "/.local/share"},
         XdgCase{"RelativeHomeFallsBackToThePasswordEntry", "ann", std::nullopt, std::nullopt,
                 "~/.config", "~/.local/share"},
-        XdgCase{"NoHomeFallsBackToThePasswordEntry", std::nullopt, std::nullopt, "/d",
-                "~/.config", "/d"}),
+        XdgCase{"NoHomeFallsBackToThePasswordEntry", std::nullopt, std::nullopt, "/d", "~/.config",
+                "/d"}),
     [](const ::testing::TestParamInfo<XdgCase>& testCase) {
         return std::string(testCase.param.name);
     });
