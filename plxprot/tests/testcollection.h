@@ -18,44 +18,36 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/tempfolder.h"
+
 namespace plxprot::test {
 
-// root/ with data/ and cgi-bin/, removed again at destruction.
+// root/ with data/ and cgi-bin/ in a fresh temporary folder, removed again at destruction.
 class TempCollection {
 public:
-    TempCollection() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plxprot-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
+    TempCollection() : root_("plxprot") {
         std::filesystem::create_directories(data());
         std::filesystem::create_directories(cgiBin());
     }
-    ~TempCollection() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    TempCollection(const TempCollection&) = delete;
-    TempCollection& operator=(const TempCollection&) = delete;
 
-    std::string root() const { return root_; }
-    std::string data() const { return root_ + "/data"; }
-    std::string cgiBin() const { return root_ + "/cgi-bin"; }
+    std::string root() const { return root_.string(); }
+    std::string data() const { return root() + "/data"; }
+    std::string cgiBin() const { return root() + "/cgi-bin"; }
 
     // Writes `content` to `path` below the root, creating folders on the way.
     void write(const std::string& path, const std::string& content, bool executable = false) {
-        std::filesystem::path full = root_ + "/" + path;
-        std::filesystem::create_directories(full.parent_path());
-        std::ofstream(full, std::ios::binary) << content;
+        std::filesystem::path full = root_.write(path, content);
         if (executable) {
             chmod(full.c_str(), 0755);
         }
     }
 
     void symlink(const std::string& target, const std::string& path) {
-        std::filesystem::create_symlink(target, root_ + "/" + path);
+        std::filesystem::create_symlink(target, root() + "/" + path);
     }
 
 private:
-    std::string root_;
+    testsupport::TempFolder root_;
 };
 
 // True while `pid` names a process that has not ended (a zombie counts as ended).
