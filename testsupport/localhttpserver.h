@@ -1,4 +1,5 @@
-// A real HTTP or HTTPS server on 127.0.0.1 for the tests, on cpp-httplib: routes are added to
+// A real HTTP or HTTPS server on 127.0.0.1 for the tests, on cpp-httplib (a test program that
+// includes this links the cpp-httplib package and OpenSSL): routes are added to
 // server() before start(); the server runs on a thread of its own until the object goes.
 #pragma once
 

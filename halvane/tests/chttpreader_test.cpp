@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/ddebuglog.h"
-#include "halvane/tests/localhttpserver.h"
+#include "testsupport/localhttpserver.h"
 #include "testsupport/tempfolder.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "halvane/chttpreadermfc.h"
-#include "halvane/tests/localhttpserver.h"
+#include "testsupport/localhttpserver.h"
 #include "platform/environmentvariable.h"
 #include "testsupport/tempfolder.h"
 

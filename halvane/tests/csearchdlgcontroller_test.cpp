@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "halvane/tests/localhttpserver.h"
+#include "testsupport/localhttpserver.h"
 #include "platform/codepage.h"
 #include "testsupport/tempfolder.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "halvane/chttpreadermfc.h"
-#include "halvane/tests/localhttpserver.h"
+#include "testsupport/localhttpserver.h"
 
 namespace {
 

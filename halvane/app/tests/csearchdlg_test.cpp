@@ -24,21 +24,16 @@
 #include <sstream>
 
 #include "halvane/app/dialogfont.h"
-#include "halvane/tests/localhttpserver.h"
 #include "platform/codepage.h"
+#include "testsupport/localhttpserver.h"
+#include "testsupport/tempfolder.h"
 #include "testsupport/windowtests.h"
-#include "text/tests/testfolder.h"
 
 namespace {
 
 const std::string kReply = "<?xml version=\"1.0\"?>\r\n<results count=\"1\">\xC3\xA9</results>";
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
+using testsupport::readFile;
 
 // Calls `action` with the first modal window other than `except` that opens within five
 // seconds (a message box or the About box run by exec()), from the event loop.
@@ -102,14 +97,14 @@ protected:
 
     // A dialog of the program folder, opened and shown.
     std::unique_ptr<CSearchDlg> openDialog() {
-        auto dialog = std::make_unique<CSearchDlg>(folder_.path(""));
+        auto dialog = std::make_unique<CSearchDlg>((folder_ / "").string());
         EXPECT_TRUE(dialog->OnInitDialog());
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         return dialog;
     }
 
-    TestFolder folder_;
+    testsupport::TempFolder folder_;
     LocalHttpServer server_;
     std::mutex mutex_;
     std::string target_;
@@ -174,14 +169,14 @@ TEST_F(CSearchDlgTest, SearchShowsAndSavesTheReply) {
     EXPECT_EQ(
         child<QPlainTextEdit>(*dialog, "IDC_1002")->toPlainText(),
         QString::fromUtf8("<?xml version=\"1.0\"?>\n<results count=\"1\">\xC3\xA9</results>"));
-    EXPECT_EQ(readFile(folder_.path("HalvaneResults.xml")), kReply);
+    EXPECT_EQ(readFile((folder_ / "HalvaneResults.xml").string()), kReply);
 
     // A failed search shows the reader's error and leaves the file alone.
     server_.stop();
     QTest::mouseClick(child<QPushButton>(*dialog, "IDC_1004"), Qt::LeftButton);
     EXPECT_EQ(child<QPlainTextEdit>(*dialog, "IDC_1002")->toPlainText(),
               "Server returned: -1005\n-1005: Unable to connect to ");
-    EXPECT_EQ(readFile(folder_.path("HalvaneResults.xml")), kReply);
+    EXPECT_EQ(readFile((folder_ / "HalvaneResults.xml").string()), kReply);
 }
 
 TEST_F(CSearchDlgTest, SearchWithoutASelectionAsksForOne) {
@@ -205,7 +200,7 @@ TEST_F(CSearchDlgTest, SearchWithoutASelectionAsksForOne) {
 }
 
 TEST_F(CSearchDlgTest, MissingLibraryEndsTheProgramWithMinusOne) {
-    std::filesystem::remove(folder_.path("TolvenixWeb.ilb"));
+    std::filesystem::remove((folder_ / "TolvenixWeb.ilb").string());
     QString text;
     QString caption;
     whenModalOpens([&](QWidget* modal) {
@@ -215,7 +210,7 @@ TEST_F(CSearchDlgTest, MissingLibraryEndsTheProgramWithMinusOne) {
         caption = box->windowTitle();
         box->accept();
     });
-    EXPECT_EQ(CSearchDlg::runModal(folder_.path("")), -1);
+    EXPECT_EQ(CSearchDlg::runModal((folder_ / "").string()), -1);
     EXPECT_EQ(text, CSearchDlgController::kMissingLibraryText);
     EXPECT_EQ(caption, "halvane");
 }

@@ -7,7 +7,7 @@
 #include "common/dprocessrunner.h"
 #include "halvane/chalvaneregistration.h"
 #include "platform/registry.h"
-#include "text/tests/testfolder.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using platform::RegistryStatus;
 
 class HalvaneProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("TOLVENIX_REGISTRY_DIR", folder_.path("").c_str(), 1); }
+    void SetUp() override { setenv("TOLVENIX_REGISTRY_DIR", (folder_ / "").string().c_str(), 1); }
     void TearDown() override { unsetenv("TOLVENIX_REGISTRY_DIR"); }
 
     // Runs halvane with `arguments`; returns its exit code and sets `output`.
@@ -36,7 +36,7 @@ protected:
         return key.open(RegistryRoot::kClassesRoot, "AppID\\halvane.EXE") == RegistryStatus::kOk;
     }
 
-    TestFolder folder_;
+    testsupport::TempFolder folder_;
 };
 
 TEST_F(HalvaneProgramTest, RegisterAndUnregisterSwitches) {
