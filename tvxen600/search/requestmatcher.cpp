@@ -5,9 +5,6 @@
 
 #include "tvxen600/documents/wordbreaker.h"
 #include "tvxen600/index/termprefixes.h"
-#include "tvxen600/search/wordsimilarity.h"
-#include "tvxen600/support/namepattern.h"
-#include "tvxen600/support/utf8.h"
 
 namespace tvxengine::detail {
 
@@ -348,56 +345,18 @@ private:
         if (word.synonym || options_.synonyms) {
             Note("Synonym searching is not available in this engine version");
         }
-        const char digit = settings_.options.matchDigitChar;
-        const bool wildcard = word.text.find_first_of("*?") != std::string::npos ||
-                              (digit != 0 && word.text.find(digit) != std::string::npos);
-        if (wildcard) {
-            const std::string pattern = foldText(word.text);
-            std::string literal = pattern.substr(
-                0, pattern.find_first_of(std::string("*?") + (digit ? std::string(1, digit) : "")));
+        for (const WordSlot& slot : wordSlots(word, settings_, breaker_, options_)) {
             std::vector<std::string> alts;
-            Scan(prefix, literal, alts, [&](const std::string& body) {
-                return wildcardMatch(pattern, body, false, digit);
-            });
-            slots.push_back(std::move(alts));
-            return;
-        }
-        for (const Token& token : breaker_.Break(word.text)) {
-            std::vector<std::string> alts{prefix + token.term};
-            if (word.stem || options_.stemming) {
-                const std::string stem = settings_.stemmer.Stem(token.term);
-                Scan(prefix, FirstChars(stem, 3), alts,
-                     [&](const std::string& body) { return settings_.stemmer.Stem(body) == stem; });
+            if (!slot.word.empty()) {
+                alts.push_back(prefix + slot.word);
             }
-            int k = word.fuzzy;
-            if (k == 0 && options_.fuzziness > 0) {
-                const int length = static_cast<int>(token.term.size());
-                k = std::max(1, (options_.fuzziness * length + 19) / 20);
-            }
-            if (k > 0) {
-                Scan(prefix, "", alts, [&](const std::string& body) {
-                    return editDistance(body, token.term, k) <= k;
-                });
-            }
-            if (word.phonic || options_.phonic) {
-                const std::string code = soundex(token.term);
-                if (!code.empty()) {
-                    Scan(prefix, code.substr(0, 1), alts,
-                         [&](const std::string& body) { return soundex(body) == code; });
-                }
+            for (const WordTest& test : slot.tests) {
+                Scan(prefix, test.start, alts, test.accept);
             }
             std::sort(alts.begin(), alts.end());
             alts.erase(std::unique(alts.begin(), alts.end()), alts.end());
             slots.push_back(std::move(alts));
         }
-    }
-
-    static std::string FirstChars(const std::string& word, size_t count) {
-        size_t pos = 0;
-        for (size_t i = 0; i < count && pos < word.size(); ++i) {
-            decodeUtf8(word, pos);
-        }
-        return word.substr(0, pos);
     }
 
     // Adds index words (under `prefix`, starting with `literal`) that `accept` takes.

@@ -12,16 +12,9 @@
 
 #include "tvxen600/api/servercore.h"
 #include "tvxen600/search/requestparser.h"
+#include "tvxen600/search/wordforms.h"
 
 namespace tvxengine::detail {
-
-// Search-wide switches that apply to every word.
-struct MatchOptions {
-    bool stemming = false;
-    bool phonic = false;
-    int fuzziness = 0;  // 0 to 10
-    bool synonyms = false;
-};
 
 // What one document holds of the request.
 struct DocMatch {

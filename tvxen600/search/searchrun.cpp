@@ -46,13 +46,8 @@ void SearchRun::Run() {
             "version: " +
             request_.dirToSearch);
     }
-    SpecialChars chars;
-    chars.fuzzy = options.fuzzyChar;
-    chars.phonic = options.phonicChar;
-    chars.stemming = options.stemmingChar;
-    chars.synonym = options.synonymChar;
-    chars.weight = options.weightChar;
-    ParsedRequest parsed = parseRequest(request_.request, chars, request_.naturalLanguage);
+    ParsedRequest parsed =
+        parseRequest(request_.request, specialCharsOf(options), request_.naturalLanguage);
     if (!parsed.root) {
         control_.AddError(parsed.error);
         Finish(std::make_shared<SearchResults>(request_.request, std::move(items)));

@@ -1,0 +1,47 @@
+// What one word of a request stands for among the words of an index: the word itself, its
+// wildcard matches, and its stemmed, fuzzy and phonic forms. The search and the word list both
+// ask here, so a word list shows the words a search would look for.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tvxen600/api/servercore.h"
+#include "tvxen600/documents/wordbreaker.h"
+#include "tvxen600/search/requestparser.h"
+
+namespace tvxengine::detail {
+
+// Search-wide switches that apply to every word.
+struct MatchOptions {
+    bool stemming = false;
+    bool phonic = false;
+    int fuzziness = 0;  // 0 to 10
+    bool synonyms = false;
+};
+
+// The special characters of requests that `options` set.
+SpecialChars specialCharsOf(const OptionValues& options);
+
+// A test of index words: those that begin with `start` and that `accept` takes.
+struct WordTest {
+    std::string start;
+    std::function<bool(const std::string&)> accept;
+};
+
+// One word position a request word fills: the folded word (empty for a wildcard pattern) and
+// the tests that find the other index words that may stand there.
+struct WordSlot {
+    std::string word;
+    std::vector<WordTest> tests;
+};
+
+// The slots of `word`: one for a wildcard pattern, otherwise one per word the breaker finds in
+// it by `breaker` (none for a noise word). The word's own marks and `options` decide the
+// tests, which refer to `settings` and must not outlive it.
+//   "ca*" => {"", [begins "ca", matches "ca*"]};  "%cat" => {"cat", [within 1 edit]}
+std::vector<WordSlot> wordSlots(const RequestWord& word, const EngineSettings& settings,
+                                const WordBreaker& breaker, const MatchOptions& options);
+
+}  // namespace tvxengine::detail
