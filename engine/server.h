@@ -16,10 +16,10 @@ class IndexJob;
 class SearchJob;
 class Options;
 class ServerMessageHandler;
-// Reserved for the conversion, report and word list objects of a later version:
+class WordListBuilder;
+// Reserved for the conversion and report objects of a later version:
 // class FileConverter;    (Server::NewFileConverter)
 // class ReportJob;        (SearchResults::NewSearchReportJob)
-// class WordListBuilder;  (Server::NewWordListBuilder)
 
 // Why Initialize failed (Server::Initialize, tvxInitInfo::errorCode).
 enum InitError {
@@ -86,6 +86,7 @@ public:
     std::unique_ptr<IndexJob> NewIndexJob();
     std::unique_ptr<SearchJob> NewSearchJob();
     std::unique_ptr<Options> NewOptions();
+    std::unique_ptr<WordListBuilder> NewWordListBuilder();
 
     // The address under which a document can be reached: with `base` (a folder) holding
     // `path`, the path relative to `base` with "/" separators; otherwise a "file://" URL with

@@ -8,6 +8,7 @@
 #include "engine/options.h"
 #include "engine/searchjob.h"
 #include "engine/servermessagehandler.h"
+#include "engine/wordlistbuilder.h"
 #include "tvxen600/api/servercore.h"
 
 namespace tvxengine {
@@ -231,6 +232,9 @@ std::unique_ptr<SearchJob> Server::NewSearchJob() {
 }
 std::unique_ptr<Options> Server::NewOptions() {
     return std::make_unique<Options>(core_);
+}
+std::unique_ptr<WordListBuilder> Server::NewWordListBuilder() {
+    return std::make_unique<WordListBuilder>(core_);
 }
 
 std::string Server::VirtualPathOf(const std::string& path, int flags, int options,

@@ -10,6 +10,7 @@
 #include "engine/indexjob.h"
 #include "engine/options.h"
 #include "engine/servermessagehandler.h"
+#include "engine/wordlistbuilder.h"
 #include "tvxen600/tests/enginetestutil.h"
 
 namespace {
@@ -118,8 +119,10 @@ TEST(ServerTest, AllocatedObjectsListsTheLiveObjects) {
     Server server;
     auto job = server.NewIndexJob();
     auto options = server.NewOptions();
-    EXPECT_EQ(server.AllocatedObjects(), "IndexJob 1\nOptions 1\nServer 1\n");
+    auto words = server.NewWordListBuilder();
+    EXPECT_EQ(server.AllocatedObjects(), "IndexJob 1\nOptions 1\nServer 1\nWordListBuilder 1\n");
     job.reset();
+    words.reset();
     EXPECT_EQ(server.AllocatedObjects(), "Options 1\nServer 1\n");
 }
 

@@ -1,0 +1,164 @@
+#include "tvxen600/search/indexvocabulary.h"
+
+#include <algorithm>
+
+#include "tvxen600/index/indexfolder.h"
+#include "tvxen600/index/termprefixes.h"
+
+namespace tvxengine::detail {
+
+namespace {
+
+// The first byte after the prefixed block that `term` begins: all terms of that letter.
+std::string pastLetter(const std::string& term) {
+    return std::string(1, static_cast<char>(term[0] + 1));
+}
+
+}  // namespace
+
+bool IndexVocabulary::Open(const std::vector<std::string>& folders,
+                           std::vector<std::string>& errors) {
+    Xapian::Database db;
+    bool ok = true;
+    for (const std::string& folder : folders) {
+        try {
+            db.add_database(Xapian::Database(readableIndexFolder(folder)));
+        } catch (const Xapian::Error& e) {
+            errors.push_back("Unable to open index " + folder + ": " + e.get_description());
+            ok = false;
+        }
+    }
+    db_ = ok ? db : Xapian::Database();
+    return ok;
+}
+
+void IndexVocabulary::Failed(const Xapian::Error& error) {
+    if (error_.empty()) {
+        error_ = "Unable to read the index: " + error.get_description();
+    }
+}
+
+std::string IndexVocabulary::TakeError() {
+    std::string error;
+    error.swap(error_);
+    return error;
+}
+
+std::optional<std::string> IndexVocabulary::TermFrom(const std::string& term) {
+    Xapian::TermIterator it = db_.allterms_begin();
+    it.skip_to(term);
+    if (it == db_.allterms_end()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+// The terms can only be walked forwards, so the last term before `bound` is found by descent:
+// `prefix` always begins some term below `bound`, and each step extends it by the largest byte
+// that still does (a binary search over the 256 byte values). When no byte does, `prefix`
+// itself is that term. Each step costs eight forward look-ups.
+std::optional<std::string> IndexVocabulary::TermBefore(const std::string& bound) {
+    const std::optional<std::string> first = TermFrom(std::string());
+    if (!first || *first >= bound) {
+        return std::nullopt;
+    }
+    std::string prefix;
+    for (;;) {
+        int low = 0;
+        int high = 255;
+        int best = -1;
+        while (low <= high) {
+            const int middle = (low + high) / 2;
+            const std::optional<std::string> next = TermFrom(prefix + static_cast<char>(middle));
+            if (next && next->compare(0, prefix.size(), prefix) == 0 && *next < bound) {
+                best = middle;
+                low = middle + 1;
+            } else {
+                high = middle - 1;
+            }
+        }
+        if (best < 0) {
+            return prefix;
+        }
+        prefix += static_cast<char>(best);
+    }
+}
+
+std::vector<std::string> IndexVocabulary::WordsBefore(const std::string& word, size_t count) {
+    std::vector<std::string> words;
+    try {
+        std::string bound = word;
+        while (words.size() < count) {
+            const std::optional<std::string> term = TermBefore(bound);
+            if (!term || term->empty()) {
+                break;  // the empty term some indexes hold sorts first
+            }
+            // A prefixed term: go on before its whole letter.
+            bound = isPrefixedTerm(*term) ? term->substr(0, 1) : *term;
+            if (!isPrefixedTerm(*term)) {
+                words.push_back(*term);
+            }
+        }
+    } catch (const Xapian::Error& e) {
+        Failed(e);
+    }
+    std::reverse(words.begin(), words.end());
+    return words;
+}
+
+std::vector<std::string> IndexVocabulary::WordsFrom(const std::string& word, size_t count) {
+    std::vector<std::string> words;
+    try {
+        Xapian::TermIterator it = db_.allterms_begin();
+        it.skip_to(word);
+        while (it != db_.allterms_end() && words.size() < count) {
+            const std::string term = *it;
+            if (isPrefixedTerm(term)) {
+                it.skip_to(pastLetter(term));
+                continue;
+            }
+            if (!term.empty()) {
+                words.push_back(term);
+            }
+            ++it;
+        }
+    } catch (const Xapian::Error& e) {
+        Failed(e);
+    }
+    return words;
+}
+
+void IndexVocabulary::Scan(const std::string& start, size_t limit,
+                           const std::function<bool(const std::string&)>& accept,
+                           std::vector<std::string>& out) {
+    size_t added = 0;
+    try {
+        Xapian::TermIterator it = db_.allterms_begin(start);
+        const Xapian::TermIterator end = db_.allterms_end(start);
+        while (it != end && added < limit) {
+            const std::string term = *it;
+            if (isPrefixedTerm(term)) {
+                it.skip_to(pastLetter(term));
+                continue;
+            }
+            if (!term.empty() && accept(term)) {
+                out.push_back(term);
+                ++added;
+            }
+            ++it;
+        }
+    } catch (const Xapian::Error& e) {
+        Failed(e);
+    }
+}
+
+int IndexVocabulary::Documents(const std::string& word) {
+    try {
+        return static_cast<int>(db_.get_termfreq(word));
+    } catch (const Xapian::Error& e) {
+        Failed(e);
+        return 0;
+    }
+}
+
+}  // namespace tvxengine::detail
