@@ -1,6 +1,6 @@
 // Runs the built scriva program against the real engine library: the usage text, a sample
-// script that indexes and searches, registry settings that change what the engine does, a
-// failed engine start, the engine's debug log and script errors.
+// script that indexes and searches, registry settings that change what the engine does, word
+// lists, a failed engine start, the engine's debug log and script errors.
 #include <unistd.h>
 
 #include <sstream>
@@ -155,6 +155,30 @@ TEST_F(ScrivaRunTest, RegistrySettingsReachTheEngine) {
               std::string::npos);
     EXPECT_EQ(FoundLines(result.out),
               std::vector<std::string>{"Found 3 documents with 4 hits for lighthouse"});
+}
+
+TEST_F(ScrivaRunTest, WordListCommands) {
+    Write("script.txt", "set IndexPath " + Path("index") +
+                            "\nset ToAddDir samples/documents\nindex create add\n"
+                            "words lighthouse*\nset Phonic yes\nwords tide\nlistwords tide 1\n"
+                            "listwords\n");
+    const Result result = Run({Path("script.txt"), "/t", "/h", Path("home")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("\nWords matching lighthouse*: 2\n"
+                              "  lighthouse (3 documents)\n"
+                              "  lighthouses (1 documents)\n"
+                              // "that" sounds like "tide" (the same Soundex code, t300).
+                              "Words matching tide: 2\n"
+                              "  that (5 documents)\n"
+                              "  tide (1 documents)\n"
+                              "Words around tide: 3\n"
+                              "  through (2 documents)\n"
+                              "  tide (1 documents)\n"
+                              "  tides (1 documents)\n"
+                              "Error reported through tvxInitInfo callback: Line 8: \"listwords\" "
+                              "needs a word and, if wanted, a range\n"),
+              std::string::npos)
+        << result.out;
 }
 
 TEST_F(ScrivaRunTest, EngineThatDoesNotInitialize) {

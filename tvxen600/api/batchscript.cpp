@@ -12,6 +12,7 @@
 #include "engine/searchjob.h"
 #include "engine/searchresults.h"
 #include "engine/server.h"
+#include "engine/wordlistbuilder.h"
 #include "platform/asciitext.h"
 
 namespace tvxengine::detail {
@@ -83,6 +84,9 @@ private:
     const ScriptOutput& output_;
 };
 
+// Words on each side of the word of "listwords" when the line gives no range.
+constexpr int kDefaultWordRange = 5;
+
 // The kind of each setting a script may give.
 enum class Kind { kText, kNumber, kFlag };
 
@@ -108,6 +112,7 @@ const std::map<std::string, Kind>& settingKinds() {
         {"includefilters", Kind::kText},
         {"excludefilters", Kind::kText},
         {"outputlistname", Kind::kText},
+        {"maxwords", Kind::kNumber},
     };
     return kinds;
 }
@@ -161,6 +166,23 @@ int BatchScript::Run(const std::string& text) {
         if (line.empty() || line[0] == '#') {
             continue;
         }
+        const auto get = [&](const char* name) {
+            auto it = settings.find(name);
+            return it == settings.end() ? std::string() : it->second;
+        };
+        const auto number = [&](const char* name) {
+            int value = 0;
+            parseNumber(get(name), value);
+            return value;
+        };
+        const auto flag = [&](const char* name) {
+            bool value = false;
+            parseBool(get(name), value);
+            return value;
+        };
+        const auto indexesToSearch = [&] {
+            return get("indexestosearch").empty() ? get("indexpath") : get("indexestosearch");
+        };
         const size_t space = line.find_first_of(" \t");
         const std::string command = toLower(line.substr(0, space));
         const std::string rest = space == std::string::npos ? "" : trim(line.substr(space));
@@ -272,12 +294,7 @@ int BatchScript::Run(const std::string& text) {
             if (!ok) {
                 continue;
             }
-            const auto get = [&](const char* name) {
-                auto it = settings.find(name);
-                return it == settings.end() ? std::string() : it->second;
-            };
-            bool relative = false;
-            parseBool(get("createrelativepaths"), relative);
+            const bool relative = flag("createrelativepaths");
             job->SetIndexPath(get("indexpath"));
             job->SetToAddDir(get("toadddir"));
             job->SetToAddIncludeFilters(get("toaddincludefilters"));
@@ -296,23 +313,8 @@ int BatchScript::Run(const std::string& text) {
                 " documents, " + std::to_string(job->WordsInIndex()) + " words");
         } else if (command == "search") {
             auto job = server_.NewSearchJob();
-            const auto get = [&](const char* name) {
-                auto it = settings.find(name);
-                return it == settings.end() ? std::string() : it->second;
-            };
-            const auto number = [&](const char* name) {
-                int value = 0;
-                parseNumber(get(name), value);
-                return value;
-            };
-            const auto flag = [&](const char* name) {
-                bool value = false;
-                parseBool(get(name), value);
-                return value;
-            };
             job->SetRequest(rest.empty() ? get("request") : rest);
-            job->SetIndexesToSearch(get("indexestosearch").empty() ? get("indexpath")
-                                                                   : get("indexestosearch"));
+            job->SetIndexesToSearch(indexesToSearch());
             job->SetStemming(flag("stemming"));
             job->SetPhonic(flag("phonic"));
             job->SetNaturalLanguage(flag("naturallanguage"));
@@ -336,6 +338,51 @@ int BatchScript::Run(const std::string& text) {
                 results->GetNthDoc(i);
                 say("  " + results->DocName() + " (" + std::to_string(results->DocHitCount()) +
                     " hits: " + results->DocHits() + ")");
+            }
+        } else if (command == "words" || command == "listwords") {
+            // listwords WORD [RANGE]: the word is the first piece, the range the second.
+            std::istringstream pieces(rest);
+            std::string word;
+            std::string rangeText;
+            std::string extra;
+            pieces >> word >> rangeText >> extra;
+            int range = kDefaultWordRange;
+            if (command == "listwords" && (word.empty() || !extra.empty())) {
+                fail("\"listwords\" needs a word and, if wanted, a range");
+                continue;
+            }
+            if (command == "listwords" && !rangeText.empty() && !parseNumber(rangeText, range)) {
+                fail("the range of \"listwords\" needs a number, not \"" + rangeText + "\"");
+                continue;
+            }
+            auto builder = server_.NewWordListBuilder();
+            int listed = -1;
+            std::string heading;
+            if (builder->OpenIndex(indexesToSearch()) == 0) {
+                if (command == "words") {
+                    const std::string request = rest.empty() ? get("request") : rest;
+                    int flags = number("searchflags");
+                    flags |= flag("stemming") ? kSearchStemming : 0;
+                    flags |= flag("phonic") ? kSearchPhonic : 0;
+                    flags |= number("fuzziness") > 0 ? kSearchFuzzy : 0;
+                    listed = builder->ListMatchingWords(request, number("maxwords"), flags,
+                                                        number("fuzziness"));
+                    heading = "Words matching " + request + ": ";
+                } else {
+                    listed = builder->ListWords(word, range);
+                    heading = "Words around " + word + ": ";
+                }
+            }
+            const StringList listErrors = builder->Errors();
+            for (const std::string& error : listErrors.Items()) {
+                fail(error);
+            }
+            if (listed >= 0) {
+                say(heading + std::to_string(listed));
+                for (int i = 0; i < listed; ++i) {
+                    say("  " + builder->GetNthWord(i) + " (" +
+                        std::to_string(builder->GetNthWordCount(i)) + " documents)");
+                }
             }
         } else {
             fail("unknown command \"" + line.substr(0, space) + "\"");
