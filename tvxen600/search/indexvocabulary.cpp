@@ -1,6 +1,6 @@
 #include "tvxen600/search/indexvocabulary.h"
 
-#include <algorithm>
+#include <deque>
 
 #include "tvxen600/index/indexfolder.h"
 #include "tvxen600/index/termprefixes.h"
@@ -84,26 +84,60 @@ std::optional<std::string> IndexVocabulary::TermBefore(const std::string& bound)
     }
 }
 
+// One descent finds the last word before `word`; the ones before that come from forward walks
+// that start at ever shorter beginnings of it, until a walk meets `count` words below `word`.
+// Each walk covers the one before it, so the last walk costs most: about the words that
+// share the beginning it started at.
 std::vector<std::string> IndexVocabulary::WordsBefore(const std::string& word, size_t count) {
-    std::vector<std::string> words;
+    std::deque<std::string> words;
+    if (count == 0) {
+        return {};
+    }
     try {
         std::string bound = word;
-        while (words.size() < count) {
+        std::optional<std::string> last;
+        while (!last) {
             const std::optional<std::string> term = TermBefore(bound);
             if (!term || term->empty()) {
-                break;  // the empty term some indexes hold sorts first
+                return {};  // the empty term some indexes hold sorts first
             }
-            // A prefixed term: go on before its whole letter.
-            bound = isPrefixedTerm(*term) ? term->substr(0, 1) : *term;
-            if (!isPrefixedTerm(*term)) {
-                words.push_back(*term);
+            if (isPrefixedTerm(*term)) {
+                bound = term->substr(0, 1);  // go on before its whole letter
+            } else {
+                last = term;
+            }
+        }
+        for (size_t length = last->size() + 1; length-- > 0;) {
+            words.clear();
+            size_t seen = 0;
+            Xapian::TermIterator it = db_.allterms_begin();
+            it.skip_to(last->substr(0, length));
+            while (it != db_.allterms_end()) {
+                const std::string term = *it;
+                if (term >= word) {
+                    break;
+                }
+                if (isPrefixedTerm(term)) {
+                    it.skip_to(pastLetter(term));
+                    continue;
+                }
+                if (!term.empty()) {
+                    words.push_back(term);
+                    ++seen;
+                    if (words.size() > count) {
+                        words.pop_front();
+                    }
+                }
+                ++it;
+            }
+            if (seen >= count) {
+                break;
             }
         }
     } catch (const Xapian::Error& e) {
         Failed(e);
     }
-    std::reverse(words.begin(), words.end());
-    return words;
+    return std::vector<std::string>(words.begin(), words.end());
 }
 
 std::vector<std::string> IndexVocabulary::WordsFrom(const std::string& word, size_t count) {
