@@ -110,26 +110,17 @@ std::vector<std::string> IndexVocabulary::WordsBefore(const std::string& word, s
         for (size_t length = last->size() + 1; length-- > 0;) {
             words.clear();
             size_t seen = 0;
-            Xapian::TermIterator it = db_.allterms_begin();
-            it.skip_to(last->substr(0, length));
-            while (it != db_.allterms_end()) {
-                const std::string term = *it;
+            Walk(last->substr(0, length), [&](const std::string& term) {
                 if (term >= word) {
-                    break;
+                    return false;
                 }
-                if (isPrefixedTerm(term)) {
-                    it.skip_to(pastLetter(term));
-                    continue;
+                words.push_back(term);
+                ++seen;
+                if (words.size() > count) {
+                    words.pop_front();
                 }
-                if (!term.empty()) {
-                    words.push_back(term);
-                    ++seen;
-                    if (words.size() > count) {
-                        words.pop_front();
-                    }
-                }
-                ++it;
-            }
+                return true;
+            });
             if (seen >= count) {
                 break;
             }
@@ -140,22 +131,33 @@ std::vector<std::string> IndexVocabulary::WordsBefore(const std::string& word, s
     return std::vector<std::string>(words.begin(), words.end());
 }
 
+void IndexVocabulary::Walk(const std::string& from,
+                           const std::function<bool(const std::string&)>& visit) {
+    Xapian::TermIterator it = db_.allterms_begin();
+    it.skip_to(from);
+    while (it != db_.allterms_end()) {
+        const std::string term = *it;
+        if (isPrefixedTerm(term)) {
+            it.skip_to(pastLetter(term));
+            continue;
+        }
+        if (!term.empty() && !visit(term)) {
+            return;
+        }
+        ++it;
+    }
+}
+
 std::vector<std::string> IndexVocabulary::WordsFrom(const std::string& word, size_t count) {
     std::vector<std::string> words;
+    if (count == 0) {
+        return words;
+    }
     try {
-        Xapian::TermIterator it = db_.allterms_begin();
-        it.skip_to(word);
-        while (it != db_.allterms_end() && words.size() < count) {
-            const std::string term = *it;
-            if (isPrefixedTerm(term)) {
-                it.skip_to(pastLetter(term));
-                continue;
-            }
-            if (!term.empty()) {
-                words.push_back(term);
-            }
-            ++it;
-        }
+        Walk(word, [&](const std::string& term) {
+            words.push_back(term);
+            return words.size() < count;
+        });
     } catch (const Xapian::Error& e) {
         Failed(e);
     }
@@ -166,21 +168,20 @@ void IndexVocabulary::Scan(const std::string& start, size_t limit,
                            const std::function<bool(const std::string&)>& accept,
                            std::vector<std::string>& out) {
     size_t added = 0;
+    if (limit == 0) {
+        return;
+    }
     try {
-        Xapian::TermIterator it = db_.allterms_begin(start);
-        const Xapian::TermIterator end = db_.allterms_end(start);
-        while (it != end && added < limit) {
-            const std::string term = *it;
-            if (isPrefixedTerm(term)) {
-                it.skip_to(pastLetter(term));
-                continue;
+        Walk(start, [&](const std::string& term) {
+            if (term.compare(0, start.size(), start) != 0) {
+                return false;
             }
-            if (!term.empty() && accept(term)) {
+            if (accept(term)) {
                 out.push_back(term);
                 ++added;
             }
-            ++it;
-        }
+            return added < limit;
+        });
     } catch (const Xapian::Error& e) {
         Failed(e);
     }

@@ -39,6 +39,9 @@ private:
     std::optional<std::string> TermFrom(const std::string& term);
     // The last term (prefixed or not) before `bound`.
     std::optional<std::string> TermBefore(const std::string& bound);
+    // Calls `visit` with each word from `from` on, in order, until it returns false. Throws
+    // Xapian's errors.
+    void Walk(const std::string& from, const std::function<bool(const std::string&)>& visit);
     void Failed(const Xapian::Error& error);
 
     Xapian::Database db_;
