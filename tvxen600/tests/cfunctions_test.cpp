@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "tvxen600/tests/enginetestutil.h"
@@ -140,9 +139,7 @@ TEST(CFunctionsTest, ScriptUtilityOrderRunsAScriptAndReportsItsErrors) {
     EXPECT_EQ(status, 0);
     info.reset();  // the caller may free its records after shutdown
 
-    std::ifstream log(folder.Path("tolvenix.log"));
-    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("==== scriva ===="), std::string::npos);
+    EXPECT_NE(folder.read("tolvenix.log").find("==== scriva ===="), std::string::npos);
 }
 
 TEST(CFunctionsTest, FailedInitializationReportsItsCode) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/indexjob.h"
 #include "engine/options.h"
 #include "engine/server.h"
@@ -298,13 +300,8 @@ TEST_F(SearchJobTest, CallbacksLimitsAndOptionsOfTheJob) {
     EXPECT_EQ(job->HitCount(), 2);
     EXPECT_TRUE(std::find(recorder.found.begin(), recorder.found.end(), "d2.txt [5] brown:1") !=
                 recorder.found.end());
-    std::ifstream list(folder->Path("found.lst"));
-    std::string line;
-    int lines = 0;
-    while (std::getline(list, line)) {
-        ++lines;
-    }
-    EXPECT_EQ(lines, 2);
+    const std::string list = folder->read("found.lst");
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2) << list;
 
     auto limited = server->NewSearchJob();
     limited->SetIndexesToSearch(folder->Path("index"));

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "engine/indexjob.h"
 #include "engine/options.h"
@@ -75,15 +73,13 @@ TEST(ServerTest, TheWritableFolderProbeLeavesAFileOfItsNameAlone) {
     std::srand(7);
     const std::string planted = folder.Path("private/TolvenixTemp" + std::to_string(std::rand()));
     std::filesystem::create_directories(folder.Path("private"));
-    std::ofstream(planted) << "user data";
+    testsupport::writeFile(planted, "user data");
     std::srand(7);
     Server server;
     server.SetHomeDir(folder.Path());
     server.SetPrivateDir(folder.Path("private"));
     EXPECT_EQ(server.Initialize(), tvxengine::kInitOk);
-    std::stringstream kept;
-    kept << std::ifstream(planted).rdbuf();
-    EXPECT_EQ(kept.str(), "user data");
+    EXPECT_EQ(testsupport::readFile(planted), "user data");
     server.Shutdown();
 }
 
@@ -132,9 +128,8 @@ TEST(ServerTest, DebugLogAndVirtualPaths) {
     server.SetDebugLogging(folder.Path("debug.log"), 2);
     EXPECT_EQ(server.DebugLogName(), folder.Path("debug.log"));
     server.Initialize();
-    std::ifstream log(folder.Path("debug.log"));
-    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("Initialize: Tolvenix Engine initialized"), std::string::npos);
+    EXPECT_NE(folder.read("debug.log").find("Initialize: Tolvenix Engine initialized"),
+              std::string::npos);
     EXPECT_EQ(server.VirtualPathOf("/data/site/a b.htm", 1, 1, "/data"), "site/a b.htm");
     EXPECT_EQ(server.VirtualPathOf("/data/a b#.htm", 1, 1, ""), "file:///data/a%20b%23.htm");
     EXPECT_EQ(server.MajorVersion(), 6);
