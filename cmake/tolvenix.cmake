@@ -1,9 +1,12 @@
 # Helpers shared by every module's CMakeLists.txt.
 
-# Our own code builds without warnings.
+# Our own code builds without warnings, including those that catch real faults beyond -Wall
+# and -Wextra: a name hiding another, a class deleted through a base without a virtual
+# destructor, an overload hiding a virtual, a case falling into the next.
 # g++ 12 reports false -Wrestrict overlaps inside std::string at -O3 (GCC bug 105651).
 function(tolvenix_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor
+        -Woverloaded-virtual -Wimplicit-fallthrough -Werror
         $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 endfunction()
 
