@@ -18,6 +18,8 @@
 #include "platform/files.h"
 #include "text/dstemmer.h"
 
+using text::DStemmer;
+
 namespace {
 
 std::string wordFileArgument;

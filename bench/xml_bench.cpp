@@ -13,6 +13,8 @@
 #include "platform/files.h"
 #include "xml/dxmlreader.h"
 
+using xml::DXmlReader;
+
 namespace {
 
 const std::string& document() {

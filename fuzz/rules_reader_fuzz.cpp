@@ -14,6 +14,10 @@
 #include "text/dstemmer.h"
 #include "text/utf8charcount.h"
 
+using text::DStemmer;
+using text::DStemRule;
+using text::utf8CharCount;
+
 namespace {
 
 const std::string& scratchFile() {

@@ -7,6 +7,9 @@
 
 #include "xml/dxmlreader.h"
 
+using xml::DXmlRange;
+using xml::DXmlReader;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const roots[] = {"", "TolvenixStemmingRules", "TolvenixIndexLibrary", "r"};
     std::string_view root = size > 0 ? roots[data[0] % 4] : "";

@@ -10,6 +10,8 @@
 #include "platform/asciitext.h"
 #include "xml/textutil.h"
 
+using xml::isBlank;
+
 namespace {
 
 using platform::ascii::startsWithIgnoringCase;

@@ -14,6 +14,8 @@
 #include "platform/environmentvariable.h"
 #include "xml/textutil.h"
 
+using xml::isBlank;
+
 namespace {
 
 // libcurl's process-wide start, once.

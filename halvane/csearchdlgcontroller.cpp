@@ -13,6 +13,9 @@
 #include "platform/files.h"
 #include "xml/textutil.h"
 
+using xml::DIndexLibraryItem;
+using xml::isBlank;
+
 namespace {
 
 // The show state the shell is asked for ("shown normally").

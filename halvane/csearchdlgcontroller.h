@@ -75,7 +75,7 @@ public:
     // dialog).
     int openInTolvenix() const;
 
-    const DIndexLibrary& library() const { return library_; }
+    const xml::DIndexLibrary& library() const { return library_; }
     const std::string& programFolder() const { return programFolder_; }
     const std::string& resultsPath() const { return resultsPath_; }
 
@@ -90,7 +90,7 @@ public:
 private:
     std::string programFolder_;
     ReaderFactory readerFactory_;
-    DIndexLibrary library_;
+    xml::DIndexLibrary library_;
     std::string resultsPath_;
     // The saveErrorText of the last search that had a reply; the results file is stale then.
     std::string lastSaveError_;

@@ -30,11 +30,11 @@ public:
     void setBooleanConditions(std::string text) { booleanConditions_ = std::move(text); }
     void setSearchFlags(uint32_t flags) { searchFlags_ = flags; }
     void setFuzziness(int32_t fuzziness) { fuzziness_ = fuzziness; }
-    void setItem(DIndexLibraryItem item) { item_ = std::move(item); }
+    void setItem(xml::DIndexLibraryItem item) { item_ = std::move(item); }
 
     const std::string& request() const { return request_; }
     uint32_t searchFlags() const { return searchFlags_; }
-    const DIndexLibraryItem& item() const { return item_; }
+    const xml::DIndexLibraryItem& item() const { return item_; }
     // The reply body as received, whatever the fetch returned.
     const std::string& reply() const { return reply_; }
     // The page reader; null when none could be made.
@@ -62,7 +62,7 @@ private:
     std::string booleanConditions_;
     uint32_t searchFlags_ = 0;
     int32_t fuzziness_ = 0;
-    DIndexLibraryItem item_;
+    xml::DIndexLibraryItem item_;
     std::string reply_;
     std::unique_ptr<CHttpReader> reader_;
 };

@@ -33,6 +33,6 @@ std::string engineUtf16ToUtf8(std::u16string_view utf16) {
     return bytes;
 }
 
-DIndexLibrary::TextConversions engineTextConversions() {
+xml::DIndexLibrary::TextConversions engineTextConversions() {
     return {&engineUtf8ToUtf16, &engineUtf16ToUtf8};
 }

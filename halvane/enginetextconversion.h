@@ -15,4 +15,4 @@ std::u16string engineUtf8ToUtf16(std::string_view utf8);
 std::string engineUtf16ToUtf8(std::u16string_view utf16);
 
 // Both, in the form the index library takes them.
-DIndexLibrary::TextConversions engineTextConversions();
+xml::DIndexLibrary::TextConversions engineTextConversions();

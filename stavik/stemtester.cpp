@@ -9,6 +9,8 @@
 #include "platform/asciitext.h"
 #include "text/dstemmer.h"
 
+using text::DStemmer;
+
 namespace {
 
 // Reads one line into a buffer of kStemTesterLineSize bytes, as istream::getline does: a

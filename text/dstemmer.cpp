@@ -7,6 +7,8 @@
 #include "text/dstemrulereader.h"
 #include "text/utf8charcount.h"
 
+namespace text {
+
 namespace {
 
 // Counts the characters of a word that the stem loop keeps changing at its end.
@@ -239,3 +241,5 @@ int DStemmer::stemRoot(std::string& word) const {
     word.resize(root);
     return static_cast<int>(root);
 }
+
+}  // namespace text

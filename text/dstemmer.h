@@ -17,6 +17,8 @@
 
 #include "text/dstemrule.h"
 
+namespace text {
+
 class DStemmer {
 public:
     static constexpr int kRuleSlots = 512;
@@ -65,3 +67,5 @@ private:
     DStemRule rules_[kRuleSlots];
     int32_t count_ = 0;
 };
+
+}  // namespace text

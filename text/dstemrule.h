@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace text {
+
 struct DStemRule {
     // Room for the text of a suffix or a replacement, including its terminating NUL.
     static constexpr int kTextSize = 32;
@@ -21,3 +23,5 @@ struct DStemRule {
     int32_t replacementLength = 0;  // bytes
     int32_t replacementChars = 0;   // characters
 };
+
+}  // namespace text

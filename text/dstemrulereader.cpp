@@ -7,6 +7,8 @@
 #include "platform/files.h"
 #include "xml/textutil.h"
 
+namespace text {
+
 namespace {
 
 std::string_view trimBlanks(std::string_view text) {
@@ -50,12 +52,12 @@ std::string DStemRuleReader::decodeText(std::string_view bytes) {
     for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
         const auto low = static_cast<unsigned char>(bytes[i]);
         const auto high = static_cast<unsigned char>(bytes[i + 1]);
-        appendUtf16UnitAsUtf8(static_cast<uint16_t>(low | (high << 8)), text);
+        xml::appendUtf16UnitAsUtf8(static_cast<uint16_t>(low | (high << 8)), text);
     }
     return text;
 }
 
-void DStemRuleReader::readItem(const DXmlReader& xml, DXmlRange itemRange) {
+void DStemRuleReader::readItem(const xml::DXmlReader& xml, xml::DXmlRange itemRange) {
     Entry entry;
     xml.getValue(itemRange, "Suffix", entry.suffix);
     xml.getValue(itemRange, "Replace", entry.replacement);
@@ -112,3 +114,5 @@ bool DStemRuleReader::readTextLine(std::string_view line) {
     entries_.push_back(std::move(entry));
     return true;
 }
+
+}  // namespace text

@@ -27,7 +27,9 @@
 
 #include "xml/ditemlistreader.h"
 
-class DStemRuleReader : public DItemListReader {
+namespace text {
+
+class DStemRuleReader : public xml::DItemListReader {
 public:
     // One rule as read from the file.
     struct Entry {
@@ -56,7 +58,7 @@ protected:
     std::string_view rootName() const override { return kRootName; }
     int readTextFile(const std::string& fileName) override;
     void clearEntries() override { entries_.clear(); }
-    void readItem(const DXmlReader& xml, DXmlRange itemRange) override;
+    void readItem(const xml::DXmlReader& xml, xml::DXmlRange itemRange) override;
 
 private:
     // Appends the entry of one text-form line; returns false when the line ends the rules.
@@ -64,3 +66,5 @@ private:
 
     std::vector<Entry> entries_;
 };
+
+}  // namespace text

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace text {
+
 int64_t utf8CharCount(const char* text) {
     if (text == nullptr)
         return 0;
@@ -27,3 +29,5 @@ int64_t utf8CharCount(std::string_view text) {
     }
     return count;
 }
+
+}  // namespace text

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace text {
+
 // Number of characters of a NUL-terminated text; 0 for a null pointer.
 int64_t utf8CharCount(const char* text);
 
@@ -31,3 +33,5 @@ inline int utf8SequenceLength(unsigned char lead) {
         return 5;
     return 6;
 }
+
+}  // namespace text

@@ -9,6 +9,8 @@
 #include "xml/pathutil.h"
 #include "xml/textutil.h"
 
+namespace xml {
+
 namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -215,3 +217,5 @@ void DIndexLibrary::append(DIndexLibraryItem item) {
         items_.reserve(std::max(items_.size() + 1, 2 * items_.capacity()));
     items_.push_back(std::move(item));
 }
+
+}  // namespace xml

@@ -35,6 +35,8 @@
 #include "xml/dindexlibraryitem.h"
 #include "xml/ditemlistreader.h"
 
+namespace xml {
+
 class DIndexLibrary : protected DItemListReader {
 public:
     // The program's UTF-8 <-> UTF-16 conversions.
@@ -125,3 +127,5 @@ private:
     // Folder of the file being read, for relative index paths.
     std::string libraryFolder_;
 };
+
+}  // namespace xml

@@ -1,5 +1,7 @@
 #include "xml/dindexlibraryitem.h"
 
+namespace xml {
+
 namespace {
 
 // The small letter of `unit` for the scripts an index name is usually written in.
@@ -43,3 +45,5 @@ bool DIndexLibraryItem::sameText(std::u16string_view a, std::u16string_view b) {
     }
     return true;
 }
+
+}  // namespace xml

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace xml {
+
 struct DIndexLibraryItem {
     // Display name; unique within a library without regard to case.
     std::u16string name;
@@ -31,3 +33,5 @@ struct DIndexLibraryItem {
 
     friend bool operator==(const DIndexLibraryItem&, const DIndexLibraryItem&) = default;
 };
+
+}  // namespace xml

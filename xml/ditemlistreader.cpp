@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace xml {
+
 int DItemListReader::read(const std::string& fileName) {
     clearEntries();
     beginFile(fileName);
@@ -36,3 +38,5 @@ void DItemListReader::readRoot(const DXmlReader& xml, DXmlRange rootRange) {
 void DItemListReader::beginFile(const std::string&) {}
 
 void DItemListReader::readHeader(const DXmlReader&, DXmlRange) {}
+
+}  // namespace xml

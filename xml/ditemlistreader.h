@@ -13,6 +13,8 @@
 
 #include "xml/dxmlreader.h"
 
+namespace xml {
+
 class DItemListReader {
 public:
     // Name of the element that holds one entry in the XML form.
@@ -53,3 +55,5 @@ public:
     // Declared after the operations above so that they keep the first slots of the table.
     virtual ~DItemListReader() = default;
 };
+
+}  // namespace xml

@@ -9,6 +9,8 @@
 #include "xml/pathutil.h"
 #include "xml/textutil.h"
 
+namespace xml {
+
 namespace {
 
 using platform::ascii::equalsIgnoringCase;
@@ -294,3 +296,5 @@ int DXmlReader::level(int index) const {
 int DXmlReader::span(int index) const {
     return index < 0 || index >= count() ? 0 : spans_[index];
 }
+
+}  // namespace xml

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+namespace xml {
+
 // An index range of the element table, both ends included; (0, -1) is empty.
 struct DXmlRange {
     int first = 0;
@@ -104,3 +106,5 @@ private:
     std::vector<int32_t> levels_;
     std::vector<int32_t> spans_;
 };
+
+}  // namespace xml

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace xml {
+
 namespace {
 
 bool isSeparator(char c) {
@@ -105,3 +107,5 @@ std::string normalizePath(std::string_view input) {
     }
     return result;
 }
+
+}  // namespace xml

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace xml {
+
 // True unless the path begins with a separator, is a drive path (more than two characters:
 // letter, ":", separator), is a UNC path ("\\server\..." with more than three characters) or
 // contains "://".
@@ -26,3 +28,5 @@ std::string resolvePath(std::string_view path, std::string_view folder);
 //   "C:\Data\Web\..\.\Indexes\Manuals" => "C:/Data/Indexes/Manuals"
 //   "/a//b/./c/../d" => "/a/b/d"
 std::string normalizePath(std::string_view path);
+
+}  // namespace xml

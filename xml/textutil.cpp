@@ -4,6 +4,8 @@
 
 #include "platform/asciitext.h"
 
+namespace xml {
+
 bool isBlank(const char* text) {
     return text == nullptr || isBlank(std::string_view(text, std::strlen(text)));
 }
@@ -24,3 +26,5 @@ void appendUtf16UnitAsUtf8(uint16_t unit, std::string& out) {
         out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
     }
 }
+
+}  // namespace xml

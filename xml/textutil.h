@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace xml {
+
 // True for an absent (null) or empty text and for one made only of tab, line feed, form feed,
 // carriage return and space (platform::ascii::isFormSpace). Vertical tab is not blank.
 bool isBlank(const char* text);
@@ -14,3 +16,5 @@ bool isBlank(std::string_view text);
 // becomes a three-byte sequence and pairs are not combined.
 //   0x41 => "A"; 0xE9 => C3 A9; 0x20AC => E2 82 AC; 0xD83D => ED A0 BD
 void appendUtf16UnitAsUtf8(uint16_t unit, std::string& out);
+
+}  // namespace xml

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "halvane/chttpreadermfc.h"
-#include "testsupport/localhttpserver.h"
 #include "platform/environmentvariable.h"
+#include "testsupport/localhttpserver.h"
 #include "testsupport/tempfolder.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "testsupport/localhttpserver.h"
 #include "platform/codepage.h"
+#include "testsupport/localhttpserver.h"
 #include "testsupport/tempfolder.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include "halvane/chttpreadermfc.h"
 #include "testsupport/localhttpserver.h"
 
+using xml::DIndexLibraryItem;
+
 namespace {
 
 DIndexLibraryItem serverItem(std::u16string url, std::u16string path, std::u16string form = u"") {

@@ -9,6 +9,9 @@
 
 #include "testsupport/tempfolder.h"
 
+using text::DStemmer;
+using text::DStemRule;
+
 namespace {
 
 // A stemmer loaded from a text-form rules file holding `rules`.

@@ -9,6 +9,8 @@
 
 #include "testsupport/tempfolder.h"
 
+using text::DStemRuleReader;
+
 namespace {
 
 using namespace std::string_literals;

@@ -9,6 +9,9 @@
 
 #include "text/dstemmer.h"
 
+using text::DStemmer;
+using text::DStemRule;
+
 namespace {
 
 std::string sample(const char* name) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+using text::utf8CharCount;
+
 namespace {
 
 struct CountCase {

@@ -196,16 +196,16 @@ int BatchScript::Run(const std::string& text) {
             const std::string value =
                 gap == std::string::npos ? "" : unquote(trim(rest.substr(gap)));
             const auto kind = settingKinds().find(name);
-            int number = 0;
-            bool flag = false;
+            int numberValue = 0;
+            bool flagValue = false;
             if (name.empty()) {
                 fail("\"set\" needs a setting name and a value");
             } else if (kind == settingKinds().end()) {
                 fail("unknown setting \"" + rest.substr(0, gap) + "\"");
-            } else if (kind->second == Kind::kNumber && !parseNumber(value, number)) {
+            } else if (kind->second == Kind::kNumber && !parseNumber(value, numberValue)) {
                 fail("the setting " + rest.substr(0, gap) + " needs a number, not \"" + value +
                      "\"");
-            } else if (kind->second == Kind::kFlag && !parseBool(value, flag)) {
+            } else if (kind->second == Kind::kFlag && !parseBool(value, flagValue)) {
                 fail("the setting " + rest.substr(0, gap) + " needs yes or no, not \"" + value +
                      "\"");
             } else {
@@ -217,24 +217,24 @@ int BatchScript::Run(const std::string& text) {
             const std::string value =
                 gap == std::string::npos ? "" : unquote(trim(rest.substr(gap)));
             auto options = server_.NewOptions();
-            int number = 0;
-            const bool isNumber = parseNumber(value, number);
+            int optionNumber = 0;
+            const bool isNumber = parseNumber(value, optionNumber);
             bool known = true;
             bool needsNumber = true;
             if (name == "binaryfiles" && isNumber) {
-                options->SetBinaryFiles(number);
+                options->SetBinaryFiles(optionNumber);
             } else if (name == "hyphens" && isNumber) {
-                options->SetHyphens(number);
+                options->SetHyphens(optionNumber);
             } else if (name == "indexnumbers" && isNumber) {
-                options->SetIndexNumbers(number);
+                options->SetIndexNumbers(optionNumber);
             } else if (name == "maxwordlength" && isNumber) {
-                options->SetMaxWordLength(number);
+                options->SetMaxWordLength(optionNumber);
             } else if (name == "titlesize" && isNumber) {
-                options->SetTitleSize(number);
+                options->SetTitleSize(optionNumber);
             } else if (name == "maxstoredfieldsize" && isNumber) {
-                options->SetMaxStoredFieldSize(number);
+                options->SetMaxStoredFieldSize(optionNumber);
             } else if (name == "maxwordstoretrieve" && isNumber) {
-                options->SetMaxWordsToRetrieve(number);
+                options->SetMaxWordsToRetrieve(optionNumber);
             } else if (name == "noisewordlist") {
                 options->SetNoiseWordList(value);
                 needsNumber = false;

@@ -2,6 +2,8 @@
 
 #include "text/dstemmer.h"
 
+using text::DStemmer;
+
 namespace tvxengine::detail {
 
 bool WordStemmer::LoadRules(const std::string& path, std::string& error) {

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+namespace text {
 class DStemmer;
+}
 
 namespace tvxengine::detail {
 
@@ -22,7 +24,7 @@ public:
     std::string Stem(const std::string& word) const;
 
 private:
-    std::shared_ptr<const DStemmer> rules_;
+    std::shared_ptr<const text::DStemmer> rules_;
 };
 
 }  // namespace tvxengine::detail

@@ -8,6 +8,9 @@
 #include "common/textencoding.h"
 #include "testsupport/tempfolder.h"
 
+using xml::DIndexLibrary;
+using xml::DIndexLibraryItem;
+
 namespace {
 
 DIndexLibrary::TextConversions conversions() {

@@ -8,6 +8,10 @@
 
 #include "xml/textutil.h"
 
+using xml::DXmlRange;
+using xml::DXmlReader;
+using xml::isBlank;
+
 namespace {
 
 // Names, values, levels and spans of the whole table, for one comparison per case.

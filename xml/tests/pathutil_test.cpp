@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+using xml::isRelativePath;
+using xml::normalizePath;
+using xml::resolvePath;
+
 namespace {
 
 TEST(PathUtilTest, IsRelativePath) {
