@@ -18,6 +18,8 @@
 #include "common/dstringlist.h"
 #include "common/textencoding.h"
 
+using namespace common;
+
 namespace {
 
 // A fixed pseudo-random sequence, so that every run sees the same text.

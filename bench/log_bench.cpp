@@ -10,6 +10,8 @@
 #include "common/debuglogfunctions.h"
 #include "common/dlogscope.h"
 
+using namespace common;
+
 namespace {
 
 namespace fs = std::filesystem;

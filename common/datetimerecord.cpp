@@ -6,6 +6,8 @@
 
 #include "platform/localtime.h"
 
+namespace common {
+
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
@@ -60,3 +62,5 @@ std::string DateTimeRecord::localText() const {
     const size_t length = std::strftime(text, sizeof text, "%c", &local);
     return std::string(text, length);
 }
+
+}  // namespace common

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace common {
+
 #pragma pack(push, 1)
 struct DateTimeRecord {
     uint16_t year = 0;
@@ -32,3 +34,5 @@ struct DateTimeRecord {
 #pragma pack(pop)
 
 static_assert(sizeof(DateTimeRecord) == 7, "the date-time record is 7 bytes");
+
+}  // namespace common

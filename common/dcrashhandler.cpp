@@ -7,6 +7,8 @@
 #include "platform/signalsafeio.h"
 #include "platform/tempfolder.h"
 
+namespace common {
+
 // The address users send reports to; a setting of the build.
 #ifndef TOLVENIX_SUPPORT_ADDRESS
 #define TOLVENIX_SUPPORT_ADDRESS "support@tolvenix.example"
@@ -93,3 +95,5 @@ bool DCrashHandler::writeReport(const platform::CrashEvent& event) {
         writing_.store(false);
     return fd >= 0;
 }
+
+}  // namespace common

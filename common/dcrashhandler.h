@@ -30,6 +30,8 @@
 #include "platform/crashsignals.h"
 #include "platform/elfmoduletable.h"
 
+namespace common {
+
 class DCrashHandler {
 public:
     static constexpr int kMaxReports = 3;
@@ -70,3 +72,5 @@ private:
     std::atomic<bool> writing_{false};
     std::atomic<bool> messageShown_{false};
 };
+
+}  // namespace common

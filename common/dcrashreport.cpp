@@ -2,6 +2,8 @@
 
 #include "platform/signalsafeio.h"
 
+namespace common {
+
 namespace {
 
 struct ExceptionName {
@@ -239,3 +241,5 @@ void DCrashReport::flush() {
         failed_ = true;
     used_ = 0;
 }
+
+}  // namespace common

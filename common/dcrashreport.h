@@ -25,6 +25,8 @@
 #include "platform/elfmoduletable.h"
 #include "platform/memoryprobe.h"
 
+namespace common {
+
 class DCrashReport {
 public:
     static constexpr int kMaxFrames = 1024;
@@ -70,3 +72,5 @@ private:
     size_t used_ = 0;
     bool failed_ = false;
 };
+
+}  // namespace common

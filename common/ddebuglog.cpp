@@ -13,6 +13,8 @@
 #include "platform/environmentvariable.h"
 #include "platform/registry.h"
 
+namespace common {
+
 std::atomic<DDebugLog*> DDebugLog::current_{nullptr};
 
 namespace {
@@ -387,3 +389,5 @@ void DDebugLog::LeaveScope(const char* name, const char* detail) {
     AppendScopeTag("</", name, detail);
     WriteScratch();
 }
+
+}  // namespace common

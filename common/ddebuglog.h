@@ -42,6 +42,8 @@
 
 #include "common/dstring.h"
 
+namespace common {
+
 class DFile;
 
 // How this program's log behaves where programs differ (see the header comment).
@@ -184,3 +186,5 @@ private:
     // log itself, is dropped instead of recursing.
     bool emitting_ = false;
 };
+
+}  // namespace common

@@ -13,6 +13,8 @@
 #include "platform/localtime.h"
 #include "platform/systemversion.h"
 
+namespace common {
+
 namespace {
 
 #define LOG_STRINGIFY2(x) #x
@@ -114,3 +116,5 @@ void DDebugLog::ListDirectory(const char* folder, const char* pattern) {
     }
     WriteLineLocked(rule);
 }
+
+}  // namespace common

@@ -2,6 +2,8 @@
 
 #include "common/ddebuglog.h"
 
+namespace common {
+
 namespace {
 
 // The current log when it is on; the one test every call pays while logging is off.
@@ -60,3 +62,5 @@ void LogLeaveScope(const char* name, const char* detail) {
     if (DDebugLog* log = EnabledLog())
         log->LeaveScope(name, detail);
 }
+
+}  // namespace common

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 // True when a current log exists and is enabled.
 bool IsLogEnabled();
 
@@ -28,3 +30,5 @@ void LogDirectory(const char* folder, const char* pattern);
 void LogEnterScope(const char* name, const char* detail);
 // One tab less and "</name detail>".
 void LogLeaveScope(const char* name, const char* detail);
+
+}  // namespace common

@@ -10,6 +10,8 @@
 #include "platform/fileio.h"
 #include "platform/tempfolder.h"
 
+namespace common {
+
 namespace {
 
 std::atomic<DFile::ErrorLineWriter> errorLineWriter{nullptr};
@@ -238,3 +240,5 @@ int DFile::setLength(int64_t length) {
     size_ = length;
     return 0;
 }
+
+}  // namespace common

@@ -30,6 +30,8 @@
 #include "common/dstreambase.h"
 #include "common/dstring.h"
 
+namespace common {
+
 class DFile : public DStreamBase {
 public:
     enum OpenFlags : uint32_t {
@@ -122,3 +124,5 @@ private:
     int64_t size_ = 0;
     DString name_;
 };
+
+}  // namespace common

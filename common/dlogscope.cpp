@@ -5,6 +5,8 @@
 
 #include "common/ddebuglog.h"
 
+namespace common {
+
 DLogScope::DLogScope(const char* name, const char* detail) : name_(name) {
     detail_[0] = '\0';
     DDebugLog* log = DDebugLog::Current();
@@ -34,3 +36,5 @@ DLogScope::~DLogScope() {
     if (DDebugLog* log = DDebugLog::Current())
         log->LeaveScope(name_, detail_);
 }
+
+}  // namespace common

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 class DLogScope {
 public:
     static constexpr int kDetailSize = 256;
@@ -33,3 +35,5 @@ private:
     char detail_[kDetailSize];
     bool entered_ = false;
 };
+
+}  // namespace common

@@ -4,6 +4,8 @@
 #include "platform/process.h"
 #include "platform/programpath.h"
 
+namespace common {
+
 DProcessRunner::DProcessRunner(std::string programPath, std::string arguments)
     : programPath_(std::move(programPath)), arguments_(std::move(arguments)) {
     platform::programFolder(workingFolder_);
@@ -95,3 +97,5 @@ int DProcessRunner::waitForExit() {
     exitCode_ = code;
     return 0;
 }
+
+}  // namespace common

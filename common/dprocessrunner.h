@@ -27,6 +27,8 @@ namespace platform {
 class Process;
 }
 
+namespace common {
+
 class DProcessRunner {
 public:
     static constexpr int kPipeError = -2;
@@ -82,3 +84,5 @@ private:
     int exitCode_ = -1;
     std::unique_ptr<platform::Process> process_;
 };
+
+}  // namespace common

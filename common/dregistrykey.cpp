@@ -8,6 +8,8 @@
 #include "common/textencoding.h"
 #include "platform/asciitext.h"
 
+namespace common {
+
 namespace {}  // namespace
 
 int DRegistryKey::fail(int error) {
@@ -95,3 +97,5 @@ int DRegistryKey::subkeyNames(DStringList& names) {
     systemError_ = 0;
     return 0;
 }
+
+}  // namespace common

@@ -16,6 +16,8 @@
 #include "common/dstringlist.h"
 #include "platform/registry.h"
 
+namespace common {
+
 class DRegistryKey {
 public:
     // The roots that may be named apart from the subkey.
@@ -55,3 +57,5 @@ private:
     platform::RegistryKey key_;
     int systemError_ = 0;
 };
+
+}  // namespace common

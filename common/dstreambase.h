@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 class DStreamBase {
 public:
     virtual ~DStreamBase() = default;
@@ -26,3 +28,5 @@ public:
     // True for every stream that is a file.
     virtual bool isFile() const = 0;
 };
+
+}  // namespace common

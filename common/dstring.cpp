@@ -5,6 +5,8 @@
 
 #include "platform/asciitext.h"
 
+namespace common {
+
 namespace {
 
 // The shared text of strings without a buffer of their own (moved-from strings). Its
@@ -303,3 +305,5 @@ int DString::replaceTokenNoCase(std::string_view token, std::string_view value) 
     *this = std::move(result);
     return replaced;
 }
+
+}  // namespace common

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 class DString {
 public:
     static constexpr uint32_t kDefaultCapacity = 1023;
@@ -143,3 +145,5 @@ private:
     char* buffer_ = nullptr;
     uint8_t ownsBuffer_ = 0;
 };
+
+}  // namespace common

@@ -3,6 +3,8 @@
 
 #include "common/dstring.h"
 
+namespace common {
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -134,3 +136,5 @@ void DString::appendHexDump(const void* data, uint32_t length) {
         append(std::string_view(line, used));
     }
 }
+
+}  // namespace common

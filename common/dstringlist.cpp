@@ -7,6 +7,8 @@
 #include "common/dstring.h"
 #include "platform/asciitext.h"
 
+namespace common {
+
 namespace {
 
 // The block of lists without a buffer of their own (moved-from lists); never written.
@@ -207,3 +209,5 @@ int DStringList::indexOfNoCase(std::string_view text) const {
     }
     return -1;
 }
+
+}  // namespace common

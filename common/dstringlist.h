@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace common {
+
 class DStringList {
 public:
     static constexpr uint32_t kInitialBufferSize = 1024;
@@ -64,3 +66,5 @@ private:
     uint32_t used_ = 0;  // bytes of the items with their NULs, without the final extra NUL
     std::vector<const char*> pointers_;
 };
+
+}  // namespace common

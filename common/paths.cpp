@@ -1,5 +1,7 @@
 #include "common/paths.h"
 
+namespace common {
+
 namespace {
 
 bool isAsciiLetter(char c) {
@@ -114,3 +116,5 @@ std::string setAllSeparators(std::string_view path, char separator) {
     }
     return result;
 }
+
+}  // namespace common

@@ -11,6 +11,8 @@
 
 #include "common/dstring.h"
 
+namespace common {
+
 // The separator inserted into paths.
 inline constexpr char kPathSeparator = '/';
 
@@ -60,3 +62,5 @@ void setExtension(std::string& path, std::string_view extension);
 
 // Every "/" and "\" replaced by `separator`.
 std::string setAllSeparators(std::string_view path, char separator);
+
+}  // namespace common

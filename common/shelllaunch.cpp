@@ -5,6 +5,8 @@
 #include "common/debuglogfunctions.h"
 #include "platform/shellopen.h"
 
+namespace common {
+
 int ShellLaunch2(const char* file, int showCommand) {
     (void)showCommand;
     const char* target = file ? file : "";
@@ -16,3 +18,5 @@ int ShellLaunch2(const char* file, int showCommand) {
     }
     return 0;
 }
+
+}  // namespace common

@@ -7,6 +7,8 @@
 #include "platform/asciitext.h"
 #include "platform/tempfolder.h"
 
+namespace common {
+
 namespace {
 
 bool isBlank(std::string_view text) {
@@ -52,3 +54,5 @@ void temporaryFolder(DString& folder, std::string_view name) {
         path = joinPath(path, name);
     folder.assign(path);
 }
+
+}  // namespace common

@@ -10,6 +10,8 @@
 
 #include "common/dstring.h"
 
+namespace common {
+
 // The temporary folder, then, unless `name` begins with "/" or "\", a separator when the
 // folder does not end with one (the last separator it uses, else "/"), then the name; an
 // empty name means "TempFile.tmp": "Tolvenix_ErrorPage.html" => "/tmp/tolvenix-1000/
@@ -25,3 +27,5 @@ std::string uniqueTemporaryPath(std::string_view baseName, uint32_t seconds, uin
 // Sets `folder` to the temporary folder ("/" when it is unavailable or blank), joined with
 // `name` when that is not blank.
 void temporaryFolder(DString& folder, std::string_view name);
+
+}  // namespace common

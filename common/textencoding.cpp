@@ -6,6 +6,8 @@
 
 #include "platform/codepage.h"
 
+namespace common {
+
 namespace {
 
 // Length of the sequence a lead byte starts; 0 for a byte that cannot start one (a
@@ -164,3 +166,5 @@ std::string systemCodePageToUtf8(std::string_view text) {
 std::string utf8ToSystemCodePage(std::string_view utf8) {
     return platform::utf8ToCodePage(utf8);
 }
+
+}  // namespace common

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 // UTF-8 to UTF-16, stopping at the first invalid or cut-off sequence.
 std::u16string utf8ToUtf16(std::string_view utf8);
 
@@ -30,3 +32,5 @@ std::string systemCodePageToUtf8(std::string_view text);
 
 // UTF-8 to the system code page; a character the code page lacks becomes "$".
 std::string utf8ToSystemCodePage(std::string_view utf8);
+
+}  // namespace common

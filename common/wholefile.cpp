@@ -3,6 +3,8 @@
 #include "common/dfile.h"
 #include "common/textencoding.h"
 
+namespace common {
+
 int readWholeFile(DString& text, std::string_view name, int64_t limit) {
     text.clear();
     DFile file;
@@ -38,3 +40,5 @@ int writeWholeFile(std::string_view text, std::string_view name, bool append) {
 int writeWholeFileCodePageName(std::string_view text, std::string_view codePageName, bool append) {
     return writeWholeFile(text, systemCodePageToUtf8(codePageName), append);
 }
+
+}  // namespace common

@@ -6,6 +6,8 @@
 
 #include "common/dstring.h"
 
+namespace common {
+
 // Empties `text`, then reads the file `name` (opened with DFile::kRead) into it: the whole
 // file, or at most `limit` bytes when the limit is not negative. Returns 0, or -1 when the
 // file cannot be opened (`text` stays empty) or a read fails (`text` holds what was read).
@@ -18,3 +20,5 @@ int writeWholeFile(std::string_view text, std::string_view name, bool append);
 
 // As writeWholeFile, with the name given in the system code page.
 int writeWholeFileCodePageName(std::string_view text, std::string_view codePageName, bool append);
+
+}  // namespace common

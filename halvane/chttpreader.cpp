@@ -10,6 +10,8 @@
 #include "platform/asciitext.h"
 #include "xml/textutil.h"
 
+using namespace common;
+
 using xml::isBlank;
 
 namespace {

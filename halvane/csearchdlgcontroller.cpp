@@ -13,6 +13,8 @@
 #include "platform/files.h"
 #include "xml/textutil.h"
 
+using namespace common;
+
 using xml::DIndexLibraryItem;
 using xml::isBlank;
 

@@ -6,6 +6,8 @@
 #include "halvane/enginetextconversion.h"
 #include "xml/textutil.h"
 
+using namespace common;
+
 using xml::isBlank;
 
 CSearchRequest::CSearchRequest(std::unique_ptr<CHttpReader> reader) : reader_(std::move(reader)) {}

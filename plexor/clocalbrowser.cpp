@@ -12,6 +12,8 @@
 #include "platform/environmentvariable.h"
 #include "platform/profile.h"
 
+using namespace common;
+
 namespace {
 
 constexpr const char* kSettingsFileName = "plexor.ini";

@@ -28,7 +28,9 @@
 #include "plexor/localbrowserenvironment.h"
 #include "plexor/plxcommand.h"
 
+namespace common {
 class DDebugLog;
+}
 
 class CLocalBrowser {
 public:
@@ -69,12 +71,12 @@ public:
     // Switches both diagnostic logs on: the server's request log, and `log` with its banner,
     // the settings block and the listings of the collection's folders. `showMessage`, when
     // given (a main window exists), is asked to show the text naming the log file.
-    void EnableDiagnostics(DDebugLog& log,
+    void EnableDiagnostics(common::DDebugLog& log,
                            const std::function<void(const std::string& text)>& showMessage);
     // The main frame's diagnostics command (Ctrl+F8): switches diagnostics on when the log is
     // not on yet and returns true, and the frame then posts PlxCommand::ThemeTan to itself so
     // that the change shows; returns false, doing nothing, when the log is on already.
-    bool OnDiagnosticsCommand(DDebugLog& log,
+    bool OnDiagnosticsCommand(common::DDebugLog& log,
                               const std::function<void(const std::string& text)>& showMessage);
 
     // --- Navigation ---
@@ -135,9 +137,9 @@ public:
     const std::string& SearchPage() const { return searchPage_; }
     const std::string& HomePage() const { return homePage_; }
     const std::string& HelpPage() const { return helpPage_; }
-    const DStringList& DefaultDocuments() const { return defaultDocuments_; }
+    const common::DStringList& DefaultDocuments() const { return defaultDocuments_; }
     const std::string& ProgramFolder() const { return programFolder_; }
-    const DString& DataFolder() const { return dataFolder_; }
+    const common::DString& DataFolder() const { return dataFolder_; }
     const std::string& SettingsFile() const { return settingsFile_; }
     bool ServerStarted() const { return serverStarted_; }
     // The address plxStart reported ("127.0.0.1:PORT"); "localhost" until then.
@@ -148,11 +150,11 @@ public:
 
 private:
     // Starts a "launch/" program of the root folder's "cgi-bin".
-    void LaunchProgram(const DString& command);
+    void LaunchProgram(const common::DString& command);
     // Builds the error page; false when there is none to show.
-    bool BuildErrorPage(const std::string& url, uint32_t statusCode, DString& page);
+    bool BuildErrorPage(const std::string& url, uint32_t statusCode, common::DString& page);
     // Writes the error page file; returns its full path.
-    std::string WriteErrorPageFile(const DString& page);
+    std::string WriteErrorPageFile(const common::DString& page);
     // Leaves `url` pending and posts the pending command to the current view.
     void PostPendingNavigation(const std::string& url, const std::string& frame, uint32_t flags);
 
@@ -177,10 +179,10 @@ private:
     std::string searchPage_;
     std::string homePage_;
     std::string helpPage_;
-    DStringList defaultDocuments_;
+    common::DStringList defaultDocuments_;
     IPlxView* currentView_ = nullptr;  // not owned
     std::string programFolder_;
-    DString dataFolder_;
+    common::DString dataFolder_;
     std::string settingsFile_;
     bool serverStarted_ = false;
     std::string serverAddress_ = "localhost";

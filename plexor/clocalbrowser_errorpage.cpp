@@ -13,6 +13,8 @@
 #include "plexor/clocalbrowser.h"
 #include "plexor/errorpagetext.h"
 
+using namespace common;
+
 namespace {
 
 constexpr const char* kPageBaseName = "Tolvenix_ErrorPage";

@@ -8,6 +8,8 @@
 #include "platform/asciitext.h"
 #include "plexor/clocalbrowser.h"
 
+using namespace common;
+
 namespace {
 
 constexpr const char* kOptions = "Options";

@@ -12,6 +12,8 @@
 #include "plexor/dfileversioninfo.h"
 #include "plexor/dosversion.h"
 
+using namespace common;
+
 namespace {
 
 // The libraries named in the system block, in place of the system's shell and browser

@@ -7,6 +7,8 @@
 #include "plexor/clocalbrowser.h"
 #include "plexor/cplxviewcounter.h"
 
+using namespace common;
+
 CPlxViewController::CPlxViewController(IPlxView& view, CLocalBrowser& browser,
                                        CPlxViewCounter* counter)
     : view_(view), browser_(browser), counter_(counter) {

@@ -3,6 +3,8 @@
 #include "platform/asciitext.h"
 #include "platform/libraryversion.h"
 
+using namespace common;
+
 bool DFileVersionInfo::Read(std::string_view fileName) {
     *this = DFileVersionInfo();
     platform::LibraryVersion version;

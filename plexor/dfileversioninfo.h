@@ -33,6 +33,6 @@ public:
     uint32_t minor = 0;
     uint32_t build = 0;
     uint32_t revision = 0;
-    DString path;                // the file's full path (UTF-8)
-    DateTimeRecord lastWrite{};  // the file's last-write time (UTC)
+    common::DString path;                // the file's full path (UTF-8)
+    common::DateTimeRecord lastWrite{};  // the file's last-write time (UTC)
 };

@@ -2,6 +2,8 @@
 
 #include "common/dstring.h"
 
+using namespace common;
+
 namespace {
 
 struct CodeMessage {

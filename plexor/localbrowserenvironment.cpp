@@ -9,6 +9,8 @@
 #include "platform/process.h"
 #include "platform/programpath.h"
 
+using namespace common;
+
 namespace {
 
 // Starts programs without waiting for them. Children that have ended are reaped at the next

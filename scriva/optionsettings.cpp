@@ -7,6 +7,8 @@
 #include "platform/asciitext.h"
 #include "scriva/optiontable.h"
 
+using namespace common;
+
 namespace {
 
 using platform::ascii::hexDigitValue;

@@ -9,6 +9,8 @@
 #include "scriva/scrivaprogram.h"
 #include "scriva/tolvenixapp.h"
 
+using namespace common;
+
 namespace {
 
 // Made before main in this order: the log (never switched on), the engine, the application

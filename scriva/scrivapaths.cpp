@@ -4,6 +4,8 @@
 #include "platform/asciitext.h"
 #include "platform/environmentvariable.h"
 
+using namespace common;
+
 namespace {
 
 bool isNameChar(char c) {

@@ -7,6 +7,8 @@
 #include "scriva/batchrunner.h"
 #include "scriva/commandline.h"
 
+using namespace common;
+
 namespace {
 
 bool isBlankText(const std::string& text) {

@@ -12,6 +12,8 @@
 #include "scriva/optiontable.h"
 #include "scriva/scrivapaths.h"
 
+using namespace common;
+
 namespace fs = std::filesystem;
 
 namespace {

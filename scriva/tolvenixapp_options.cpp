@@ -7,6 +7,8 @@
 #include "scriva/optiontable.h"
 #include "scriva/tolvenixapp.h"
 
+using namespace common;
+
 namespace {
 
 // A text field of the record: it knows its bytes and their number, and refuses a text that

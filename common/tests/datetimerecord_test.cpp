@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace common;
+
 namespace {
 
 TEST(DateTimeRecordTest, FromUnixTimeAndBack) {

@@ -14,6 +14,8 @@
 
 #include "platform/signalsafeio.h"
 
+using namespace common;
+
 namespace {
 
 namespace fs = std::filesystem;

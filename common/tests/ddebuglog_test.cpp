@@ -25,6 +25,8 @@
 #include "common/dlogscope.h"
 #include "platform/registry.h"
 
+using namespace common;
+
 namespace {
 
 // A log without the byte-order mark or numbered names (the batch-script runner's), and one

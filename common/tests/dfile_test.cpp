@@ -16,6 +16,8 @@
 
 #include "platform/fileio.h"
 
+using namespace common;
+
 namespace {
 
 class DFileTest : public testing::Test {

@@ -10,6 +10,8 @@
 
 #include "platform/codepage.h"
 
+using namespace common;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+using namespace common;
+
 namespace {
 
 TEST(DStringTest, DefaultAndTextConstruction) {

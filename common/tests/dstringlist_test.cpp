@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+using namespace common;
+
 namespace {
 
 // The items read back from the double-NUL block, the way a C interface walks it.

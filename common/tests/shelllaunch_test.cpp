@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+using namespace common;
+
 namespace {
 
 namespace fs = std::filesystem;

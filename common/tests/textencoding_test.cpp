@@ -6,6 +6,8 @@
 
 #include "platform/codepage.h"
 
+using namespace common;
+
 namespace {
 
 TEST(TextEncodingTest, Utf8ToUtf16) {

@@ -12,6 +12,8 @@
 #include "common/temporaryfiles.h"
 #include "platform/codepage.h"
 
+using namespace common;
+
 namespace {
 
 class FileFunctionsTest : public testing::Test {

@@ -16,6 +16,8 @@
 #include "testsupport/localhttpserver.h"
 #include "testsupport/tempfolder.h"
 
+using namespace common;
+
 namespace {
 
 using namespace std::chrono_literals;

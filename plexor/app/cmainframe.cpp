@@ -26,6 +26,8 @@
 #include "plexor/clocalbrowser.h"
 #include "plexor/painttheme.h"
 
+using namespace common;
+
 namespace {
 
 CMainFrame* g_mainFrame = nullptr;

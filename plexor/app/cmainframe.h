@@ -34,7 +34,9 @@ class CDockPaneWnd;
 class CKeyIndicators;
 class CLocalBrowser;
 class CplxDoc;
+namespace common {
 class DDebugLog;
+}
 class QActionGroup;
 class QDockWidget;
 class QLabel;
@@ -56,7 +58,7 @@ public:
     };
 
     // `browser` gives the profile and the diagnostics command; `log` is the program's log.
-    CMainFrame(CLocalBrowser& browser, DDebugLog& log, QWidget* parent = nullptr);
+    CMainFrame(CLocalBrowser& browser, common::DDebugLog& log, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     // The program's main frame while one exists (cleared at destruction).
@@ -152,7 +154,7 @@ private:
     void saveStateOnce();
 
     CLocalBrowser& browser_;
-    DDebugLog& log_;
+    common::DDebugLog& log_;
     CommandRouting routing_;
     QMdiArea* mdiArea_ = nullptr;
     QToolBar* toolBar_ = nullptr;

@@ -24,6 +24,8 @@
 #include "plexor/painttheme.h"
 #include "plexor/plxcommandtext.h"
 
+using namespace common;
+
 namespace {
 
 using C = PlxCommand;

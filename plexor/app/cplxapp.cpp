@@ -23,6 +23,8 @@
 #include "plexor/diagnosticsswitch.h"
 #include "plxprot/plxprot.h"
 
+using namespace common;
+
 namespace {
 
 constexpr int kFailure = 1;

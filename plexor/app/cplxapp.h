@@ -27,7 +27,9 @@ class CPlxPrinter;
 class CPlxRequestInterceptor;
 class CPlxView;
 class CplxDoc;
+namespace common {
 class DDebugLog;
+}
 class QWebEngineProfile;
 
 class CplxApp {
@@ -42,7 +44,7 @@ public:
 
     // Step 1: the browser's settings and the local server. `log` is the program's
     // diagnostic log and must outlive the application.
-    CplxApp(LocalBrowserEnvironment environment, DDebugLog& log, Options options = {});
+    CplxApp(LocalBrowserEnvironment environment, common::DDebugLog& log, Options options = {});
     ~CplxApp();
     CplxApp(const CplxApp&) = delete;
     CplxApp& operator=(const CplxApp&) = delete;
@@ -90,7 +92,7 @@ private:
     void OnLastViewGone();
     bool Fail(int exitCode);
 
-    DDebugLog& log_;
+    common::DDebugLog& log_;
     Options options_;
     CLocalBrowser browser_;
     CPlxViewCounter counter_;

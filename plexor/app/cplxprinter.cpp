@@ -7,6 +7,8 @@
 
 #include "common/debuglogfunctions.h"
 
+using namespace common;
+
 CPlxPrinter::CPlxPrinter(QObject* parent) : QObject(parent), printer_(QPrinter::HighResolution) {}
 
 void CPlxPrinter::Setup(QWidget* parent) {

@@ -19,6 +19,8 @@
 #include "plexor/browserstatuscode.h"
 #include "plexor/clocalbrowser.h"
 
+using namespace common;
+
 namespace {
 
 // Marks the time a web engine callback runs.

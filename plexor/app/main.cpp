@@ -28,6 +28,8 @@
 #include "plexor/app/cplxapp.h"
 #include "plexor/app/cplxview.h"
 
+using namespace common;
+
 namespace {
 
 // The program's diagnostic log, made before anything else and closed at process end.

@@ -29,7 +29,7 @@ inline void LogEscaped(const char* where) noexcept {
             what = error.what();
         } catch (...) {
         }
-        LogText(("Exception stopped at " + std::string(where) + ":").c_str(), what.c_str());
+        common::LogText(("Exception stopped at " + std::string(where) + ":").c_str(), what.c_str());
     } catch (...) {
         // The log itself failed; there is nowhere left to report to.
     }

@@ -5,6 +5,8 @@
 #include "platform/codepage.h"
 #include "plexortestsupport.h"
 
+using namespace common;
+
 namespace plexortest {
 namespace {
 

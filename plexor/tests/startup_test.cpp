@@ -14,6 +14,8 @@
 #include "plexor/diagnosticsswitch.h"
 #include "plexortestsupport.h"
 
+using namespace common;
+
 namespace plexortest {
 namespace {
 

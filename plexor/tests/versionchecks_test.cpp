@@ -9,6 +9,8 @@
 #include "plexor/dosversion.h"
 #include "plexortestsupport.h"
 
+using namespace common;
+
 namespace plexortest {
 namespace {
 

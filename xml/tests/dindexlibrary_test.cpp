@@ -8,6 +8,8 @@
 #include "common/textencoding.h"
 #include "testsupport/tempfolder.h"
 
+using namespace common;
+
 using xml::DIndexLibrary;
 using xml::DIndexLibraryItem;
 

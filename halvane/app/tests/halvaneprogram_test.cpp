@@ -9,6 +9,8 @@
 #include "platform/registry.h"
 #include "testsupport/tempfolder.h"
 
+using namespace common;
+
 namespace {
 
 using platform::RegistryKey;

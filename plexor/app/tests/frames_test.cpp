@@ -40,6 +40,8 @@
 #include "plexor/cplxprofile.h"
 #include "testsupport/windowtests.h"
 
+using namespace common;
+
 namespace {
 
 namespace fs = std::filesystem;

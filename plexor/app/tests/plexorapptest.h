@@ -112,7 +112,7 @@ protected:
     }
     // The same for a collection whose data folder is `dataFolder`.
     CplxApp& StartAppIn(const fs::path& dataFolder, std::vector<std::string> arguments = {}) {
-        log_ = std::make_unique<DDebugLog>("Tolvenix_plexor.log");
+        log_ = std::make_unique<common::DDebugLog>("Tolvenix_plexor.log");
         LocalBrowserEnvironment environment = CplxApp::SystemEnvironment();
         environment.programFileName = (dataFolder / "plexor").string();
         environment.openInShell = [this](const std::string& url) {
@@ -174,7 +174,7 @@ protected:
     }
 
     fs::path base_;
-    std::unique_ptr<DDebugLog> log_;
+    std::unique_ptr<common::DDebugLog> log_;
     std::unique_ptr<CplxApp> app_;
     bool started_ = false;
     std::vector<QPointer<CPlxView>> views_;

@@ -20,6 +20,8 @@
 #include "testsupport/tempfolder.h"
 #include "testsupport/windowtests.h"
 
+using namespace common;
+
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
