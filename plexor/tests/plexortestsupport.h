@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "plexor/clocalbrowser.h"
 #include "plexor/iplxview.h"
 #include "plexor/localbrowserenvironment.h"
+#include "testsupport/tempfolder.h"
 
 namespace plexortest {
 
@@ -135,9 +137,8 @@ public:
 class CollectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "plexor-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
+        folder_.emplace("plexor-test");
+        base_ = folder_->path();
         top_ = base_ / "top";
         root_ = top_ / "root";
         data_ = root_ / "data";
@@ -162,7 +163,7 @@ protected:
             ::unsetenv("TMPDIR");
         else
             ::setenv("TMPDIR", savedTmpdir_.c_str(), 1);
-        fs::remove_all(base_);
+        folder_.reset();
         platform::setCodePage("");
     }
 
@@ -196,6 +197,7 @@ protected:
         return *browser_;
     }
 
+    std::optional<testsupport::TempFolder> folder_;
     fs::path base_, top_, root_, data_, temp_;
     std::string savedTmpdir_;
     int engineVersion_ = 120;
