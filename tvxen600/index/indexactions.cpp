@@ -1,9 +1,7 @@
 // The actions of an index job on its database.
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "engine/indexdatasource.h"
 #include "engine/indexjob.h"
@@ -11,6 +9,7 @@
 #include "platform/asciitext.h"
 #include "tvxen600/documents/documentreader.h"
 #include "tvxen600/documents/wordbreaker.h"
+#include "tvxen600/index/documentwords.h"
 #include "tvxen600/index/indexcheck.h"
 #include "tvxen600/index/indexfolder.h"
 #include "tvxen600/index/indexrun.h"
@@ -23,9 +22,6 @@ namespace tvxengine::detail {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Positions left free between the body and each field, so no phrase spans them.
-constexpr uint32_t kFieldGap = 100;
 
 long long modifiedSeconds(const fs::path& path, std::error_code& ec) {
     const auto stamp = fs::last_write_time(path, ec);
@@ -71,60 +67,6 @@ std::string leadingText(const std::string& text, int chars) {
     return out;
 }
 
-std::vector<std::pair<std::string, std::string>> splitSourceFields(const std::string& text) {
-    std::vector<std::pair<std::string, std::string>> fields;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t tab = text.find('\t', pos);
-        if (tab == std::string::npos) {
-            break;
-        }
-        size_t end = text.find('\t', tab + 1);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string name = text.substr(pos, tab - pos);
-        if (!name.empty()) {
-            fields.emplace_back(name, text.substr(tab + 1, end - tab - 1));
-        }
-        pos = end + 1;
-    }
-    return fields;
-}
-
-bool readFile(const std::string& path, std::string& out, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        why = fs::exists(path, ec) ? "permission denied or not readable" : "file not found";
-        return false;
-    }
-    // Read straight into the string, sized from the file's length when it has one.
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    in.seekg(0, std::ios::beg);
-    out.clear();
-    if (length > 0) {
-        out.resize(static_cast<size_t>(length));
-        in.read(out.data(), length);
-        out.resize(static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        why = "read error";
-        return false;
-    }
-    // Whatever a file whose length is unknown (or grew meanwhile) still holds.
-    in.clear();
-    std::ostringstream rest;
-    rest << in.rdbuf();
-    out += rest.str();
-    if (in.bad()) {
-        why = "read error";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
@@ -138,28 +80,25 @@ Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
                                const std::vector<std::string>& storedPatterns,
                                const WordBreaker& breaker) {
     Xapian::Document xdoc;
-    const std::vector<Token> tokens = breaker.Break(doc.text, 1);
-    uint32_t next = 1;
-    for (const Token& token : tokens) {
+    const DocumentWords words = breakIntoWords(doc, breaker);
+    for (const Token& token : words.body) {
         xdoc.add_posting(token.term, token.position);
-        next = token.position + 1;
     }
-    record.wordCount = static_cast<long long>(tokens.size());
+    record.wordCount = static_cast<long long>(words.body.size());
     record.title =
         doc.title.empty() ? leadingText(doc.text, settings.options.titleSize) : doc.title;
     for (const Token& token : breaker.Break(doc.title, 1)) {
         xdoc.add_term(fieldPrefix("title") + token.term, 0);  // not counted in the length
     }
-    for (const auto& [name, value] : doc.fields) {
+    for (size_t f = 0; f < doc.fields.size(); ++f) {
+        const auto& [name, value] = doc.fields[f];
         const bool searchableName = !name.empty() && name[0] != '*';
         const std::string prefix = fieldPrefix(name);
-        next += kFieldGap;
-        for (const Token& token : breaker.Break(value, next)) {
+        for (const Token& token : words.fields[f]) {
             xdoc.add_posting(token.term, token.position);
             if (searchableName) {
                 xdoc.add_posting(prefix + token.term, token.position, 0);
             }
-            next = token.position + 1;
         }
         const std::string bare = searchableName ? name : name.substr(1);
         for (const std::string& pattern : storedPatterns) {
@@ -192,6 +131,9 @@ void IndexRun::Merge() {
     const std::vector<std::string> sources =
         splitPathList(request_.indexesToMerge, settings_->options.separator);
     for (const std::string& source : sources) {
+        // A name met again within one source (rows of a data source) adds a document; a name
+        // met in an earlier source is replaced, as when the file is indexed again.
+        std::unordered_set<std::string> mergedNames;
         try {
             Xapian::Database src(readableIndexFolder(source));
             const Xapian::doccount total = src.get_doccount();
@@ -221,7 +163,11 @@ void IndexRun::Merge() {
                     d.add_boolean_term(newId);
                 }
                 d.set_data(encodeDocRecord(record));
-                db_.replace_document(newId, d);
+                if (mergedNames.insert(newId).second) {
+                    db_.replace_document(newId, d);
+                } else {
+                    db_.add_document(d);
+                }
                 percentDone = static_cast<int>(++done * 100 / std::max<Xapian::doccount>(total, 1));
             }
             UpdateCounts();
@@ -332,13 +278,12 @@ int IndexRun::AddFiles() {
 PreparedFile IndexRun::PrepareFile(const FileEntry& file) const {
     PreparedFile prepared;
     std::string bytes;
-    if (!readFile(file.path, bytes, prepared.why)) {
+    if (!readDocumentFile(file.path, bytes, prepared.why)) {
         return prepared;
     }
     prepared.read = true;
     ParsedDocument doc;
-    if (parseDocument(bytes, file.path, settings_->options.binaryFiles,
-                      settings_->options.xmlIgnoreTags, doc)) {
+    if (parseDocument(bytes, file.path, reading_.binaryFiles, reading_.xmlIgnoreTags, doc)) {
         prepared.parsed = true;
         prepared.type = doc.type;
         prepared.record.size = file.size;
@@ -356,15 +301,17 @@ Xapian::Document IndexRun::BuildOne(const std::string& name, const ParsedDocumen
     return buildDocument(doc, record, *settings_, storedPatterns_, *breaker_);
 }
 
-void IndexRun::StoreOne(const DocRecord& record, Xapian::Document& document) {
-    lastDocId_ = db_.replace_document(idTerm(record.name), document);
+void IndexRun::StoreOne(const DocRecord& record, Xapian::Document& document, bool alongside) {
+    lastDocId_ = alongside ? db_.add_document(document)
+                           : db_.replace_document(idTerm(record.name), document);
     lastWordCount_ = record.wordCount;
     UpdateCounts();
 }
 
-void IndexRun::IndexOne(const std::string& name, ParsedDocument& doc, DocRecord& record) {
+void IndexRun::IndexOne(const std::string& name, ParsedDocument& doc, DocRecord& record,
+                        bool alongside) {
     Xapian::Document document = BuildOne(name, doc, record);
-    StoreOne(record, document);
+    StoreOne(record, document, alongside);
 }
 
 int IndexRun::AddFromSource() {
@@ -395,13 +342,12 @@ int IndexRun::AddFromSource() {
         if (record.isFile) {
             std::string bytes;
             std::string why;
-            if (!readFile(name, bytes, why)) {
+            if (!readDocumentFile(name, bytes, why)) {
                 control_.AddError("Unable to read " + name + ": " + why);
                 continue;
             }
             record.size = static_cast<long long>(bytes.size());
-            if (!parseDocument(bytes, name, settings_->options.binaryFiles,
-                               settings_->options.xmlIgnoreTags, doc)) {
+            if (!parseDocument(bytes, name, reading_.binaryFiles, reading_.xmlIgnoreTags, doc)) {
                 continue;
             }
         } else {
@@ -413,7 +359,7 @@ int IndexRun::AddFromSource() {
         doc.fields.insert(doc.fields.end(), fields.begin(), fields.end());
         SetCurrent(name, docTypeName(doc.type));
         Step(kStepStoringWords);
-        IndexOne(name, doc, record);
+        IndexOne(name, doc, record, !sourceNames_.insert(name).second);
         bytesIndexed += record.size;
         source.SetDocId(static_cast<long>(lastDocId_));
         source.SetDocWordCount(static_cast<long>(lastWordCount_));

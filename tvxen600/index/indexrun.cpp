@@ -5,6 +5,7 @@
 #include "engine/indexjob.h"
 #include "engine/jobstatushandler.h"
 #include "tvxen600/index/indexfolder.h"
+#include "tvxen600/index/indexsettings.h"
 #include "tvxen600/support/namepattern.h"
 
 namespace tvxengine::detail {
@@ -72,7 +73,8 @@ std::string IndexRun::ResolveName(const DocRecord& record, const std::string& in
 
 void IndexRun::Run() {
     settings_ = core_->Settings();
-    breaker_ = std::make_unique<WordBreaker>(settings_->breaker);
+    reading_ = readingSettingsOf(*settings_);
+    breaker_ = std::make_unique<WordBreaker>(reading_.breaker);
     storedPatterns_ = splitPatterns(request_.storedFields);
     const std::string& path = request_.indexPath;
     Step(kStepOpening);
@@ -108,6 +110,14 @@ void IndexRun::Run() {
                 Step(kStepCreating);
                 CreateEmpty();
             }
+            // The words of a document must be found again where indexing put them, whatever
+            // the options say later: an index keeps the reading settings it was created with,
+            // and every document added to it is read with them.
+            if (request_.create || !loadReadingSettings(db_, reading_)) {
+                reading_ = readingSettingsOf(*settings_);
+                storeReadingSettings(db_, reading_);
+            }
+            breaker_ = std::make_unique<WordBreaker>(reading_.breaker);
             if (request_.merge && CheckAbort() == 0) {
                 Merge();
             }

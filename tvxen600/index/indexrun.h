@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <xapian.h>
@@ -14,6 +15,7 @@
 #include "tvxen600/documents/parseddocument.h"
 #include "tvxen600/index/docrecord.h"
 #include "tvxen600/index/documentfeeder.h"
+#include "tvxen600/index/indexsettings.h"
 #include "tvxen600/support/jobcontrol.h"
 
 namespace tvxengine {
@@ -109,8 +111,9 @@ private:
     // Completes `record` and builds the document; safe on the feeder's thread.
     Xapian::Document BuildOne(const std::string& name, const ParsedDocument& doc,
                               DocRecord& record) const;
-    void StoreOne(const DocRecord& record, Xapian::Document& document);
-    void IndexOne(const std::string& name, ParsedDocument& doc, DocRecord& record);
+    // Replaces the documents of the record's name, or with `alongside` adds one more of it.
+    void StoreOne(const DocRecord& record, Xapian::Document& document, bool alongside = false);
+    void IndexOne(const std::string& name, ParsedDocument& doc, DocRecord& record, bool alongside);
     void Compress();
     void Verify(const std::string& folder);
 
@@ -118,9 +121,13 @@ private:
     IndexRequest request_;
     std::shared_ptr<const EngineSettings> settings_;
     std::vector<std::string> storedPatterns_;
-    std::unique_ptr<WordBreaker> breaker_;  // of settings_
+    IndexReadingSettings reading_;          // kept in the index, or of settings_ for a new one
+    std::unique_ptr<WordBreaker> breaker_;  // of reading_
     Xapian::WritableDatabase db_;
     Xapian::docid lastDocId_ = 0;
+    // The names a data source gave in this job: a name given again (rows of a table whose
+    // first column repeats) adds a document beside the first instead of replacing it.
+    std::unordered_set<std::string> sourceNames_;
     long long lastWordCount_ = 0;
     mutable std::mutex currentMutex_;
     std::string currentName_;

@@ -421,3 +421,65 @@ TEST_F(IndexJobTest, DataSourceDocumentsAreIndexedWithTheirFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of a table: (name, text); every row is a document, even when names repeat or are empty.
+class RowSource : public tvxengine::IndexDataSource {
+public:
+    explicit RowSource(std::vector<std::pair<std::string, std::string>> given)
+        : rows(std::move(given)) {}
+    int Rewind() override {
+        next = 0;
+        return 0;
+    }
+    int GetNextDoc() override {
+        if (next >= static_cast<int>(rows.size())) {
+            return -1;
+        }
+        SetDocName(rows[next].first);
+        SetDocIsFile(false);
+        SetDocText(rows[next].second);
+        SetDocFields("");
+        ++next;
+        return 0;
+    }
+    std::vector<std::pair<std::string, std::string>> rows;
+    int next = 0;
+};
+
+TEST_F(IndexJobTest, DataSourceRowsWithRepeatedOrEmptyNamesAllStay) {
+    const auto indexRows = [this](const std::string& path, RowSource& source, bool create) {
+        auto job = server.NewIndexJob();
+        job->SetIndexPath(path);
+        job->SetActionCreate(create);
+        job->SetActionAdd(true);
+        job->SetDataSourceToIndex(&source);
+        job->Execute();
+        return job->DocsIndexed();
+    };
+    RowSource rows({{"7", "first kiwi"},
+                    {"7", "second kiwi"},
+                    {"", "third kiwi"},
+                    {"", "fourth kiwi"},
+                    {"8", "fifth kiwi"}});
+    EXPECT_EQ(indexRows(index, rows, true), 5);
+    EXPECT_EQ(search(server, index, "kiwi").results->Count(), 5);
+    EXPECT_EQ(search(server, index, "second").results->Count(), 1);
+
+    // Indexed again, the rows replace the earlier ones instead of doubling them.
+    EXPECT_EQ(indexRows(index, rows, false), 5);
+
+    // A merge brings every row across.
+    auto merge = server.NewIndexJob();
+    const std::string target = folder.Path("merged");
+    merge->SetIndexPath(target);
+    merge->SetActionCreate(true);
+    merge->SetActionMerge(true);
+    merge->SetIndexesToMerge(index);
+    merge->Execute();
+    EXPECT_EQ(merge->DocsIndexed(), 5) << merge->Errors().Item(0);
+    EXPECT_EQ(search(server, target, "kiwi").results->Count(), 5);
+}
+
+}  // namespace
