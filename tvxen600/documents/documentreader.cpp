@@ -3,6 +3,7 @@
 #include "engine/optionvalues.h"
 #include "platform/asciitext.h"
 #include "tvxen600/documents/markuptext.h"
+#include "tvxen600/documents/pdftext.h"
 #include "tvxen600/support/utf8.h"
 
 namespace tvxengine::detail {
@@ -119,6 +120,10 @@ bool looksBinary(std::string_view bytes) {
 bool parseDocument(std::string_view bytes, const std::string& name, int binaryFiles,
                    const std::string& xmlIgnoreTags, ParsedDocument& doc) {
     const std::string ext = lowerExtension(name);
+    if (ext == ".pdf" || looksLikePdf(bytes)) {
+        std::string why;
+        return readPdf(bytes, doc, why);
+    }
     if (looksBinary(bytes)) {
         if (binaryFiles == kBinaryDoNotIndex) {
             return false;

@@ -20,6 +20,8 @@ const char* docTypeName(int type) {
             return "Binary";
         case kTypeData:
             return "Data";
+        case kTypePdf:
+            return "PDF";
         default:
             return "Text";
     }

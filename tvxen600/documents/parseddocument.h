@@ -8,7 +8,14 @@
 namespace tvxengine::detail {
 
 // Document type codes (IndexDataSource::DocTypeId) and their names ("_type").
-enum DocType { kTypeText = 1, kTypeHtml = 2, kTypeXml = 3, kTypeBinary = 4, kTypeData = 5 };
+enum DocType {
+    kTypeText = 1,
+    kTypeHtml = 2,
+    kTypeXml = 3,
+    kTypeBinary = 4,
+    kTypeData = 5,
+    kTypePdf = 6,
+};
 const char* docTypeName(int type);
 
 struct ParsedDocument {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/indexjob.h"
 #include "engine/jobstatushandler.h"
 #include "engine/searchjob.h"
 #include "engine/searchresults.h"
@@ -53,6 +54,18 @@ public:
     int abortAfter = -1;
     int abortLevel = 0;
 };
+
+// Creates the index `indexPath` from the files under `folder`; the job's errors, "" when
+// it succeeded.
+inline std::string buildIndex(tvxengine::Server& server, const std::string& indexPath,
+                              const std::string& folder) {
+    auto job = server.NewIndexJob();
+    job->SetIndexPath(indexPath);
+    job->SetActionCreate(true);
+    job->SetActionAdd(true);
+    job->SetToAddDir(folder);
+    return job->Execute() ? std::string() : "index job failed: " + job->Errors().Text();
+}
 
 // The short names found by `request` in `indexes`, and the job's first error.
 struct Found {

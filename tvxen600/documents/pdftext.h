@@ -1,0 +1,29 @@
+// Text and document information of PDF files, through poppler.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "tvxen600/documents/parseddocument.h"
+
+namespace tvxengine::detail {
+
+// Limits on what one PDF gives: pages past kMaxPdfPages are not read, and the text stops
+// at the first page that would take it past kMaxPdfTextBytes.
+constexpr int kMaxPdfPages = 20000;
+constexpr size_t kMaxPdfTextBytes = 64u * 1024 * 1024;
+
+// True when `bytes` start as a PDF file does ("%PDF-").
+bool looksLikePdf(std::string_view bytes);
+
+// Reads the PDF file in `bytes`: the text of each page in reading order, pages separated by
+// a form feed; the info fields Title, Author, Subject and Keywords (those that are not blank)
+// as fields of those names, and Title as the title. Form feeds inside a page's text become
+// line feeds, so "\f" always marks a page boundary. False with `why` ("encrypted: a password
+// is needed", "not a readable PDF file", "larger than 2 GB") when the file cannot be read;
+// then `doc` is left empty. Poppler's own messages never reach stderr.
+//   two pages "alpha" and "beta" => text "alpha\n\fbeta\n", type kTypePdf
+bool readPdf(std::string_view bytes, ParsedDocument& doc, std::string& why);
+
+}  // namespace tvxengine::detail

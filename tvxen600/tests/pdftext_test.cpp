@@ -1,0 +1,158 @@
+// PDF documents: their pages, info fields and failures, read directly and through an index.
+#include "tvxen600/documents/pdftext.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/server.h"
+#include "tvxen600/documents/documentreader.h"
+#include "tvxen600/tests/enginetestutil.h"
+#include "tvxen600/tests/pdffixture.h"
+
+namespace {
+
+using enginetest::PdfInfo;
+using enginetest::PdfWriter;
+using enginetest::TempFolder;
+using tvxengine::detail::ParsedDocument;
+
+std::string threePages() {
+    return PdfWriter({{"alpha one", "second line"}, {"bravo two"}, {"charlie (three)"}})
+        .Info({"Annual Report", "Jane Smith", "Finance", "money ledger"})
+        .Write();
+}
+
+TEST(PdfTextTest, PagesAreSeparatedByFormFeeds) {
+    ParsedDocument doc;
+    std::string why;
+    ASSERT_TRUE(tvxengine::detail::readPdf(threePages(), doc, why)) << why;
+    EXPECT_EQ(doc.type, tvxengine::detail::kTypePdf);
+    EXPECT_EQ(doc.text, "alpha one\nsecond line\n\fbravo two\n\fcharlie (three)\n");
+}
+
+TEST(PdfTextTest, InfoFieldsBecomeFieldsAndTheTitle) {
+    ParsedDocument doc;
+    std::string why;
+    ASSERT_TRUE(tvxengine::detail::readPdf(threePages(), doc, why)) << why;
+    EXPECT_EQ(doc.title, "Annual Report");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Title", "Annual Report"},
+        {"Author", "Jane Smith"},
+        {"Subject", "Finance"},
+        {"Keywords", "money ledger"}};
+    EXPECT_EQ(doc.fields, expected);
+}
+
+TEST(PdfTextTest, AGapBetweenLinesEndsAParagraph) {
+    ParsedDocument doc;
+    std::string why;
+    ASSERT_TRUE(tvxengine::detail::readPdf(
+        PdfWriter({{"first paragraph", "", "second paragraph"}}).Write(), doc, why))
+        << why;
+    EXPECT_NE(doc.text.find("first paragraph\n\nsecond paragraph"), std::string::npos) << doc.text;
+}
+
+// Each file poppler cannot read is refused with a reason, and poppler's complaints about it
+// stay off stderr.
+TEST(PdfTextTest, UnreadableFilesAreRefusedWithAReasonAndNothingOnStderr) {
+    const std::string whole = threePages();
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"locked", PdfWriter({{"secret words"}}).Locked().Write(), "encrypted"},
+        {"header only", "%PDF-1.4\n", "not a readable PDF"},
+        {"garbage after the header", "%PDF-1.7\n" + std::string(5000, '\x9c'), "not a readable"},
+        {"not a PDF at all", "plain words in a file", "not a readable PDF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        ParsedDocument doc;
+        std::string why;
+        EXPECT_FALSE(tvxengine::detail::readPdf(c.bytes, doc, why));
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_TRUE(doc.text.empty());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+}
+
+TEST(PdfTextTest, ATruncatedFileGivesWhatItStillHoldsOrAReason) {
+    const std::string whole = threePages();
+    testing::internal::CaptureStderr();
+    for (size_t cut = 0; cut < whole.size(); cut += 37) {
+        ParsedDocument doc;
+        std::string why;
+        if (!tvxengine::detail::readPdf(std::string_view(whole).substr(0, cut), doc, why)) {
+            EXPECT_FALSE(why.empty()) << "cut at " << cut;
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(PdfTextTest, TheDocumentReaderKnowsPdfByExtensionOrContent) {
+    const std::string pdf = threePages();
+    const struct {
+        const char* name;
+        bool pdf;
+    } cases[] = {{"report.pdf", true}, {"REPORT.PDF", true}, {"report.bin", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParsedDocument doc;
+        ASSERT_TRUE(tvxengine::detail::parseDocument(pdf, c.name, 1, "", doc));
+        EXPECT_EQ(doc.type, tvxengine::detail::kTypePdf);
+        EXPECT_EQ(doc.title, "Annual Report");
+    }
+    ParsedDocument doc;
+    EXPECT_FALSE(
+        tvxengine::detail::parseDocument(PdfWriter({{"x"}}).Locked().Write(), "a.pdf", 1, "", doc));
+}
+
+class PdfIndexTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new TempFolder;
+        folder->Write("docs/report.pdf", threePages());
+        folder->Write("docs/locked.pdf", PdfWriter({{"secret words"}}).Locked().Write());
+        folder->Write("docs/notes.txt", "bravo notes");
+        server = new tvxengine::Server;
+        ASSERT_EQ(enginetest::buildIndex(*server, folder->Path("index"), folder->Path("docs")), "");
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        delete folder;
+    }
+    static enginetest::Found Search(const std::string& request) {
+        return enginetest::search(*server, folder->Path("index"), request);
+    }
+    static TempFolder* folder;
+    static tvxengine::Server* server;
+};
+
+TempFolder* PdfIndexTest::folder = nullptr;
+tvxengine::Server* PdfIndexTest::server = nullptr;
+
+TEST_F(PdfIndexTest, WordsOfEveryPageAndOfTheInfoAreFound) {
+    using Names = std::set<std::string>;
+    EXPECT_EQ(Search("alpha").names, Names{"report.pdf"});
+    EXPECT_EQ(Search("charlie").names, Names{"report.pdf"});
+    EXPECT_EQ(Search("bravo").names, (Names{"report.pdf", "notes.txt"}));
+    EXPECT_EQ(Search("ledger").names, Names{"report.pdf"});
+    EXPECT_EQ(Search("secret").names, Names{});
+}
+
+TEST_F(PdfIndexTest, AFoundPdfSaysItsTypeAndTitle) {
+    auto found = Search("alpha");
+    ASSERT_EQ(found.results->Count(), 1);
+    found.results->GetNthDoc(0);
+    EXPECT_EQ(found.results->DocDetailItem("_type"), "PDF");
+    EXPECT_EQ(found.results->DocDetailItem("_title"), "Annual Report");
+    // The page boundary does not join the last word of a page with the first of the next.
+    EXPECT_EQ(Search("line bravo").results->Count(), 1);
+    EXPECT_EQ(found.results->DocHits(), "1");
+}
+
+}  // namespace
