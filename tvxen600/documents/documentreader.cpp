@@ -57,7 +57,7 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-std::string printableRuns(std::string_view bytes) {
+std::string printableRuns(std::string_view bytes, SourceMap* map) {
     std::string out;
     size_t runStart = 0;
     size_t i = 0;
@@ -65,6 +65,10 @@ std::string printableRuns(std::string_view bytes) {
         if (end - runStart >= 4) {
             out.append(bytes.substr(runStart, end - runStart));
             out += ' ';
+            if (map != nullptr) {
+                map->Copy(runStart, end - runStart);
+                map->Replace(end, 0, 1);
+            }
         }
     };
     for (; i < bytes.size(); ++i) {
@@ -80,22 +84,34 @@ std::string printableRuns(std::string_view bytes) {
 
 }  // namespace
 
-std::string decodeText(std::string_view bytes) {
+std::string decodeText(std::string_view bytes, SourceMap* map) {
+    const auto encoding = [&](SourceEncoding e, size_t prefix) {
+        if (map != nullptr) {
+            map->SetEncoding(e, prefix);
+        }
+    };
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        encoding(SourceEncoding::kUtf8, 3);
         return std::string(bytes.substr(3));
     }
     if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
+        encoding(SourceEncoding::kUtf16LittleEndian, 2);
         return utf16BytesToUtf8(bytes.substr(2), false);
     }
     if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
+        encoding(SourceEncoding::kUtf16BigEndian, 2);
         return utf16BytesToUtf8(bytes.substr(2), true);
     }
     if (const int guess = utf16Guess(bytes)) {
+        encoding(guess == 2 ? SourceEncoding::kUtf16BigEndian : SourceEncoding::kUtf16LittleEndian,
+                 0);
         return utf16BytesToUtf8(bytes, guess == 2);
     }
     if (isValidUtf8(bytes)) {
+        encoding(SourceEncoding::kUtf8, 0);
         return std::string(bytes);
     }
+    encoding(SourceEncoding::kWindows1252, 0);
     return windows1252ToUtf8(bytes);
 }
 
@@ -118,7 +134,7 @@ bool looksBinary(std::string_view bytes) {
 }
 
 bool parseDocument(std::string_view bytes, const std::string& name, int binaryFiles,
-                   const std::string& xmlIgnoreTags, ParsedDocument& doc) {
+                   const std::string& xmlIgnoreTags, ParsedDocument& doc, SourceMap* map) {
     const std::string ext = lowerExtension(name);
     if (ext == ".pdf" || looksLikePdf(bytes)) {
         std::string why;
@@ -130,8 +146,14 @@ bool parseDocument(std::string_view bytes, const std::string& name, int binaryFi
         }
         doc = ParsedDocument();
         doc.type = kTypeBinary;
+        if (map != nullptr) {
+            *map = SourceMap();
+            map->SetEncoding(binaryFiles == kBinaryFilterText ? SourceEncoding::kUtf8
+                                                              : SourceEncoding::kWindows1252,
+                             0);
+        }
         doc.text =
-            binaryFiles == kBinaryFilterText ? printableRuns(bytes) : windows1252ToUtf8(bytes);
+            binaryFiles == kBinaryFilterText ? printableRuns(bytes, map) : windows1252ToUtf8(bytes);
         for (char& c : doc.text) {
             if (c == '\0') {
                 c = ' ';
@@ -139,12 +161,15 @@ bool parseDocument(std::string_view bytes, const std::string& name, int binaryFi
         }
         return true;
     }
-    const std::string text = decodeText(bytes);
+    if (map != nullptr) {
+        *map = SourceMap();
+    }
+    const std::string text = decodeText(bytes, map);
     if (ext == ".htm" || ext == ".html" || ext == ".xhtml" || ext == ".shtml" ||
         startsWithNoCase(text, "<!doctype html") || startsWithNoCase(text, "<html")) {
-        doc = parseHtml(text);
+        doc = parseHtml(text, map);
     } else if (ext == ".xml" || startsWithNoCase(text, "<?xml")) {
-        doc = parseXml(text, xmlIgnoreTags);
+        doc = parseXml(text, xmlIgnoreTags, map);
     } else {
         doc = ParsedDocument();
         doc.text = text;

@@ -130,60 +130,121 @@ std::string attribute(std::string_view tag, std::string_view name) {
     return std::string();
 }
 
+// A case-insensitive find of the lower-case `needle` in `s` from `from`.
+size_t findNoCase(std::string_view s, std::string_view needle, size_t from) {
+    if (needle.empty() || s.size() < needle.size()) {
+        return std::string_view::npos;
+    }
+    for (size_t i = from; i + needle.size() <= s.size(); ++i) {
+        if (toLower(s[i]) != needle[0]) {
+            continue;
+        }
+        size_t k = 1;
+        while (k < needle.size() && toLower(s[i + k]) == needle[k]) {
+            ++k;
+        }
+        if (k == needle.size()) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The character reference at `text[amp]` ("&amp;", "&#233;"): its code point and length, or
+// false when there is none.
+bool readReference(std::string_view text, size_t amp, bool html, char32_t& cp, size_t& length) {
+    const size_t semi = text.find(';', amp);
+    if (semi == std::string_view::npos || semi - amp > 10) {
+        return false;
+    }
+    const std::string_view name = text.substr(amp + 1, semi - amp - 1);
+    bool ok = false;
+    if (name.size() > 1 && name[0] == '#') {
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        const std::string digits(name.substr(hex ? 2 : 1));
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+        ok = !digits.empty() && end && *end == '\0' && v > 0 && v <= 0x10FFFF;
+        cp = static_cast<char32_t>(v);
+    } else {
+        ok = lookupEntity(name, html, cp);
+    }
+    length = semi + 1 - amp;
+    return ok;
+}
+
+// Appends `piece`, which starts at `source` in the decoded source, to `out` with its character
+// references decoded, and tells `map` (when given) where each added byte came from.
+void appendDecoded(std::string& out, std::string_view piece, size_t source, bool html,
+                   SourceMap* map) {
+    size_t pos = 0;
+    while (pos < piece.size()) {
+        const size_t amp = piece.find('&', pos);
+        const size_t stop = amp == std::string_view::npos ? piece.size() : amp;
+        out.append(piece.substr(pos, stop - pos));
+        if (map != nullptr) {
+            map->Copy(source + pos, stop - pos);
+        }
+        if (amp == std::string_view::npos) {
+            break;
+        }
+        char32_t cp = 0;
+        size_t length = 0;
+        if (readReference(piece, amp, html, cp, length)) {
+            const size_t before = out.size();
+            appendUtf8(out, cp);
+            if (map != nullptr) {
+                map->Replace(source + amp, length, out.size() - before);
+            }
+            pos = amp + length;
+        } else {
+            out += '&';
+            if (map != nullptr) {
+                map->Copy(source + amp, 1);
+            }
+            pos = amp + 1;
+        }
+    }
+}
+
+// Adds `text` standing for the source range [source, +length) (a tag, a comment).
+void appendStandIn(std::string& out, std::string_view text, size_t source, size_t length,
+                   SourceMap* map) {
+    out.append(text);
+    if (map != nullptr) {
+        map->Replace(source, length, text.size());
+    }
+}
+
 }  // namespace
 
 std::string decodeEntities(std::string_view text, bool html) {
     std::string out;
     out.reserve(text.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t amp = text.find('&', pos);
-        if (amp == std::string_view::npos) {
-            out.append(text.substr(pos));
-            break;
-        }
-        out.append(text.substr(pos, amp - pos));
-        const size_t semi = text.find(';', amp);
-        char32_t cp = 0;
-        bool ok = false;
-        if (semi != std::string_view::npos && semi - amp <= 10) {
-            const std::string_view name = text.substr(amp + 1, semi - amp - 1);
-            if (name.size() > 1 && name[0] == '#') {
-                const bool hex = name[1] == 'x' || name[1] == 'X';
-                const std::string digits(name.substr(hex ? 2 : 1));
-                char* end = nullptr;
-                const unsigned long v = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
-                ok = !digits.empty() && end && *end == '\0' && v > 0 && v <= 0x10FFFF;
-                cp = static_cast<char32_t>(v);
-            } else {
-                ok = lookupEntity(name, html, cp);
-            }
-        }
-        if (ok) {
-            appendUtf8(out, cp);
-            pos = semi + 1;
-        } else {
-            out += '&';
-            pos = amp + 1;
-        }
-    }
+    appendDecoded(out, text, 0, html, nullptr);
     return out;
 }
 
-ParsedDocument parseHtml(std::string_view s) {
+ParsedDocument parseHtml(std::string_view s, SourceMap* map) {
     static const std::set<std::string> kInline = {"a",      "b",    "i",    "u",     "em",
                                                   "strong", "span", "font", "small", "big",
                                                   "sub",    "sup",  "code", "tt",    "abbr"};
+    // Elements that end a paragraph: they put a blank line into the text.
+    static const std::set<std::string> kBlock = {
+        "address", "article", "aside", "blockquote", "body",       "caption", "center", "dd",
+        "div",     "dl",      "dt",    "fieldset",   "figcaption", "figure",  "footer", "form",
+        "h1",      "h2",      "h3",    "h4",         "h5",         "h6",      "head",   "header",
+        "hr",      "html",    "li",    "main",       "nav",        "ol",      "p",      "pre",
+        "section", "table",   "tbody", "tfoot",      "thead",      "title",   "tr",     "ul"};
     ParsedDocument doc;
     doc.type = kTypeHtml;
-    std::string raw;  // text with entities still encoded
     std::string titleRaw;
     bool inTitle = false;
     size_t pos = 0;
     while (pos < s.size()) {
         const size_t lt = s.find('<', pos);
         const size_t stop = lt == std::string_view::npos ? s.size() : lt;
-        raw.append(s.substr(pos, stop - pos));
+        appendDecoded(doc.text, s.substr(pos, stop - pos), pos, true, map);
         if (inTitle) {
             titleRaw.append(s.substr(pos, stop - pos));
         }
@@ -193,7 +254,7 @@ ParsedDocument parseHtml(std::string_view s) {
         if (s.compare(lt, 4, "<!--") == 0) {
             const size_t end = s.find("-->", lt + 4);
             pos = end == std::string_view::npos ? s.size() : end + 3;
-            raw += ' ';
+            appendStandIn(doc.text, " ", lt, pos - lt, map);
             continue;
         }
         const size_t gt = s.find('>', lt);
@@ -205,10 +266,9 @@ ParsedDocument parseHtml(std::string_view s) {
         const std::string_view tag = s.substr(lt + 1, gt - lt - 1);
         pos = gt + 1;
         if (!closing && (name == "script" || name == "style")) {
-            const std::string lowerRest = toLower(s.substr(pos));
-            const size_t end = lowerRest.find("</" + name);
-            pos = end == std::string::npos ? s.size() : pos + end;
-            raw += ' ';
+            const size_t end = findNoCase(s, "</" + name, pos);
+            pos = end == std::string_view::npos ? s.size() : end;
+            appendStandIn(doc.text, " ", lt, pos - lt, map);
             continue;
         }
         if (name == "title") {
@@ -220,16 +280,19 @@ ParsedDocument parseHtml(std::string_view s) {
                 doc.fields.emplace_back(metaName, squeeze(decodeEntities(content, true)));
             }
         }
-        if (!kInline.count(name)) {
-            raw += ' ';
+        if (name == "br") {
+            appendStandIn(doc.text, "\n", lt, pos - lt, map);
+        } else if (kBlock.count(name)) {
+            appendStandIn(doc.text, "\n\n", lt, pos - lt, map);
+        } else if (!kInline.count(name)) {
+            appendStandIn(doc.text, " ", lt, pos - lt, map);
         }
     }
-    doc.text = decodeEntities(raw, true);
     doc.title = squeeze(decodeEntities(titleRaw, true));
     return doc;
 }
 
-ParsedDocument parseXml(std::string_view s, const std::string& ignoreTags) {
+ParsedDocument parseXml(std::string_view s, const std::string& ignoreTags, SourceMap* map) {
     std::set<std::string> ignored;
     for (const std::string& name : splitPatterns(ignoreTags)) {
         ignored.insert(toLower(name));
@@ -242,20 +305,20 @@ ParsedDocument parseXml(std::string_view s, const std::string& ignoreTags) {
         bool ignored;
     };
     std::vector<Open> stack;
-    const auto addText = [&](std::string_view piece) {
+    const auto addText = [&](std::string_view piece, size_t source) {
         if (!stack.empty() && stack.back().ignored) {
             return;
         }
-        const std::string decoded = decodeEntities(piece, false);
-        doc.text += decoded;
+        const size_t before = doc.text.size();
+        appendDecoded(doc.text, piece, source, false, map);
         if (!stack.empty()) {
-            stack.back().ownText += decoded;
+            stack.back().ownText.append(doc.text, before);
         }
     };
     size_t pos = 0;
     while (pos < s.size()) {
         const size_t lt = s.find('<', pos);
-        addText(s.substr(pos, (lt == std::string_view::npos ? s.size() : lt) - pos));
+        addText(s.substr(pos, (lt == std::string_view::npos ? s.size() : lt) - pos), pos);
         if (lt == std::string_view::npos) {
             break;
         }
@@ -270,6 +333,9 @@ ParsedDocument parseXml(std::string_view s, const std::string& ignoreTags) {
                 lt + 9, end == std::string_view::npos ? std::string_view::npos : end - lt - 9);
             if (stack.empty() || !stack.back().ignored) {
                 doc.text += data;
+                if (map != nullptr) {
+                    map->Copy(lt + 9, data.size());
+                }
                 if (!stack.empty()) {
                     stack.back().ownText += data;
                 }
@@ -282,7 +348,7 @@ ParsedDocument parseXml(std::string_view s, const std::string& ignoreTags) {
             break;
         }
         pos = gt + 1;
-        doc.text += ' ';
+        appendStandIn(doc.text, " ", lt, pos - lt, map);
         if (s[lt + 1] == '?' || s[lt + 1] == '!') {
             continue;
         }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tvxen600/documents/parseddocument.h"
+#include "tvxen600/documents/sourcemap.h"
 
 namespace tvxengine::detail {
 
@@ -15,12 +16,16 @@ std::string decodeEntities(std::string_view text, bool html);
 
 // HTML: the body text without tags, scripts, styles and comments; the title (also part of
 // the text); each <meta name=... content=...> as a field. Inline tags (b, i, span, a, ...)
-// do not separate words; other tags do.
-ParsedDocument parseHtml(std::string_view utf8);
+// do not separate words; block elements (p, div, h1-h6, li, tr, table, blockquote, pre, ...)
+// end a paragraph with a blank line ("\n\n"), <br> ends a line ("\n"), other tags put a
+// blank. `map`, when given, learns where each byte of the text came from in `utf8`.
+//   "<p>one<br>t<b>w</b>o</p>" => text "\n\none\ntwo\n\n"
+ParsedDocument parseHtml(std::string_view utf8, SourceMap* map = nullptr);
 
 // XML: the text of every element, and each element's own text as a field named after the
 // element. Elements named in `ignoreTags` (blank-separated, any case) contribute nothing,
-// nor do their children. The first "title" element gives the title.
-ParsedDocument parseXml(std::string_view utf8, const std::string& ignoreTags);
+// nor do their children. The first "title" element gives the title. `map` as for parseHtml.
+ParsedDocument parseXml(std::string_view utf8, const std::string& ignoreTags,
+                        SourceMap* map = nullptr);
 
 }  // namespace tvxengine::detail
