@@ -18,4 +18,8 @@ int userTempFolder(std::string& folder);
 // added) and `mode`; sets `path` to the full name. Returns the descriptor, or -1 with errno set.
 int openInTempFolder(const std::string& name, int flags, int mode, std::string& path);
 
+// Creates a new folder of a unique name, `prefix` followed by six random characters, inside
+// the temporary folder, mode 0700; sets `path` to it. Returns 0 or an errno value.
+int makeTempFolderIn(const std::string& prefix, std::string& path);
+
 }  // namespace platform

@@ -47,4 +47,16 @@ int openInTempFolder(const std::string& name, int flags, int mode, std::string& 
     return ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode);
 }
 
+int makeTempFolderIn(const std::string& prefix, std::string& path) {
+    path.clear();
+    std::string folder;
+    if (int error = userTempFolder(folder))
+        return error;
+    std::string name = folder + "/" + prefix + "XXXXXX";
+    if (::mkdtemp(name.data()) == nullptr)
+        return errno;
+    path = name;
+    return 0;
+}
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "engine/searchjob.h"
 
 #include "engine/searchresults.h"
+#include "tvxen600/api/folderindex.h"
 #include "tvxen600/search/resultitem.h"
 #include "tvxen600/search/searchrun.h"
 
@@ -17,7 +18,8 @@ SearchJob::~SearchJob() {
 
 namespace {
 
-detail::SearchRequest requestOf(const SearchJob& job) {
+detail::SearchRequest requestOf(const SearchJob& job,
+                                const std::shared_ptr<detail::ServerCore>& core) {
     detail::SearchRequest r;
     r.request = job.Request();
     r.indexesToSearch = job.IndexesToSearch();
@@ -37,6 +39,10 @@ detail::SearchRequest requestOf(const SearchJob& job) {
     r.includeFilters = job.IncludeFilters();
     r.excludeFilters = job.ExcludeFilters();
     r.handler = job.StatusHandler();
+    r.indexFolder = [core](const std::string& folder, const std::string& include,
+                           const std::string& exclude, std::string& why) {
+        return detail::indexFolderForSearch(core, folder, include, exclude, why);
+    };
     return r;
 }
 
@@ -44,7 +50,7 @@ detail::SearchRequest requestOf(const SearchJob& job) {
 
 bool SearchJob::Execute() {
     if (!run_) {
-        run_ = std::make_unique<detail::SearchRun>(core_, requestOf(*this));
+        run_ = std::make_unique<detail::SearchRun>(core_, requestOf(*this, core_));
     }
     detail::SearchRun* run = run_.get();
     run->Control().RunHere([run] { run->Run(); });
@@ -53,7 +59,7 @@ bool SearchJob::Execute() {
 
 void SearchJob::ExecuteInThread() {
     if (!run_) {
-        run_ = std::make_unique<detail::SearchRun>(core_, requestOf(*this));
+        run_ = std::make_unique<detail::SearchRun>(core_, requestOf(*this, core_));
     }
     detail::SearchRun* run = run_.get();
     run->Control().Start([run] { run->Run(); });

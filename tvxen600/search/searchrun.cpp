@@ -40,12 +40,6 @@ void SearchRun::Run() {
     if (request_.regularExpression || (flags & kSearchRegularExpression)) {
         control_.AddError("Regular expression searching is not available in this engine version");
     }
-    if (!request_.dirToSearch.empty()) {
-        control_.AddError(
-            "Searching a folder without an index is not available in this engine "
-            "version: " +
-            request_.dirToSearch);
-    }
     ParsedRequest parsed =
         parseRequest(request_.request, specialCharsOf(options), request_.naturalLanguage);
     if (!parsed.root) {
@@ -53,15 +47,37 @@ void SearchRun::Run() {
         Finish(std::make_shared<SearchResults>(request_.request, std::move(items)));
         return;
     }
-    const std::vector<std::string> paths =
-        splitPathList(request_.indexesToSearch, options.separator);
-    if (paths.empty()) {
+    std::vector<std::string> paths = splitPathList(request_.indexesToSearch, options.separator);
+    // A folder without an index is searched through an index made for this search; its
+    // documents carry no index path (the index is gone once the search ends).
+    FolderIndex folderIndex;
+    if (!request_.dirToSearch.empty()) {
+        if (handler != nullptr) {
+            handler->ReceiveSearching(request_.dirToSearch);
+        }
+        std::string why;
+        if (request_.indexFolder) {
+            folderIndex = request_.indexFolder(request_.dirToSearch, request_.includeFilters,
+                                               request_.excludeFilters, why);
+        } else {
+            why = "Searching a folder without an index needs the engine's server";
+        }
+        if (folderIndex.path.empty()) {
+            control_.AddError(why);
+        } else {
+            for (const std::string& note : folderIndex.notes) {
+                control_.AddError(note);
+            }
+            paths.push_back(folderIndex.path);
+        }
+    }
+    if (paths.empty() && request_.dirToSearch.empty()) {
         control_.AddError("No index to search");
     }
     Xapian::Database db;
     std::vector<std::string> opened;
     for (const std::string& path : paths) {
-        if (handler != nullptr) {
+        if (handler != nullptr && path != folderIndex.path) {
             handler->ReceiveSearching(path);
         }
         try {
@@ -121,11 +137,12 @@ void SearchRun::Run() {
                 }
                 ResultItem item;
                 decodeDocRecord(it.get_document().get_data(), item.record);
-                item.indexPath = opened[(did - 1) % opened.size()];
-                item.name = item.record.relative ? (fs::absolute(item.indexPath) / item.record.name)
-                                                       .lexically_normal()
-                                                       .string()
-                                                 : item.record.name;
+                const std::string& indexPath = opened[(did - 1) % opened.size()];
+                item.name =
+                    item.record.relative
+                        ? (fs::absolute(indexPath) / item.record.name).lexically_normal().string()
+                        : item.record.name;
+                item.indexPath = indexPath == folderIndex.path ? std::string() : indexPath;
                 if ((!include.empty() || !exclude.empty()) &&
                     !passesFilters(fs::path(item.name).filename().string(), item.name, include,
                                    exclude)) {

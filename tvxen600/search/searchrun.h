@@ -2,9 +2,11 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "tvxen600/api/servercore.h"
 #include "tvxen600/support/jobcontrol.h"
@@ -15,6 +17,13 @@ class SearchResults;
 }  // namespace tvxengine
 
 namespace tvxengine::detail {
+
+// An index made for one search (of a folder that has none); `keep` holds it until released.
+struct FolderIndex {
+    std::string path;  // empty when it could not be made
+    std::shared_ptr<void> keep;
+    std::vector<std::string> notes;  // files of the folder that could not be read
+};
 
 // The job's settings, copied when it starts.
 struct SearchRequest {
@@ -34,6 +43,10 @@ struct SearchRequest {
     std::string dirToSearch;
     std::string includeFilters;
     std::string excludeFilters;
+    // Makes the index of `dirToSearch` (folder, include, exclude); `why` on failure.
+    std::function<FolderIndex(const std::string&, const std::string&, const std::string&,
+                              std::string&)>
+        indexFolder;
     JobStatusHandler* handler = nullptr;
 };
 
