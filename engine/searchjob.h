@@ -55,8 +55,10 @@ public:
     // Every word counts on its own: connectors and phrases are not read.
     bool NaturalLanguage() const { return naturalLanguage_; }
     void SetNaturalLanguage(bool v) { naturalLanguage_ = v; }
-    // Synonym and regular-expression searching are not in this engine version: accepted, and
-    // reported in Errors when switched on.
+    // Synonyms (docs/request-syntax.md): any of the four makes every word stand for its
+    // synonyms too; UserSynonyms, WordNetSynonyms and WordNetRelated choose the kinds (none of
+    // them: the thesaurus of the options, when named, and WordNet's synonyms). A source that
+    // cannot be read is named in Errors. RegularExpression makes every word a regular expression.
     bool Synonyms() const { return synonyms_; }
     void SetSynonyms(bool v) { synonyms_ = v; }
     bool UserSynonyms() const { return userSynonyms_; }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/reportjob.h"
+
 namespace tvxengine {
 
 namespace detail {
@@ -24,7 +26,6 @@ enum SortKey {
 
 // A list of found documents. GetNthDoc selects one; the Doc... members then describe it.
 // Before any selection, or after selecting outside the list, they give empty values.
-// (A later version adds NewSearchReportJob and DocHitByteOffsets.)
 class SearchResults {
 public:
     SearchResults(std::string request, std::vector<detail::ResultItem> items);
@@ -59,7 +60,14 @@ public:
     // empty, by that detail item's text. The selection is cleared.
     void Sort(int flags, const std::string& field);
 
+    // A report job over the list as it is now, with no item selected (see ReportJob).
+    std::unique_ptr<ReportJob> NewSearchReportJob() const;
+    // The engine these results came from; the objects made from them count in its
+    // AllocatedObjects. Set by SearchJob::Results.
+    void AttachCore(std::shared_ptr<detail::ServerCore> core) { core_ = std::move(core); }
+
 private:
+    std::shared_ptr<detail::ServerCore> core_;
     std::string request_;
     std::vector<detail::ResultItem> items_;
     int selected_ = -1;

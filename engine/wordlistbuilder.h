@@ -51,10 +51,11 @@ public:
     // stand for: a word itself, its wildcard matches, and with `flags` (SearchFlag bits) its fuzzy
     // (`fuzziness` 1 to 10 as in SearchJob::Fuzziness; 0 counts as 1), phonic and stemmed forms;
     // the word marks of the request syntax work as well. The list is in byte order and holds at
-    // most `max` words (kMaxWordsInList when `max` is 0 or less, or larger). Synonym and
-    // regular-expression matching are not in this engine version: asked for, they are named
-    // in Errors and the other flags still apply. Returns the number of words listed, or -1
-    // (with Errors) when no index is open or the request cannot be read.
+    // most `max` words (kMaxWordsInList when `max` is 0 or less, or larger). The synonym flags
+    // add the synonyms the indexes hold, kSearchRegularExpression makes the words regular
+    // expressions (a pattern that matches `max` words or more is named in Errors). Returns the
+    // number of words listed, or -1 (with Errors) when no index is open or the request cannot be
+    // read.
     //   ListMatchingWords("ca*", 40, 0, 0) => cat cave;  ("cat", 40, kSearchFuzzy, 1) => bat cat
     int ListMatchingWords(const std::string& request, int max, int flags, int fuzziness);
 

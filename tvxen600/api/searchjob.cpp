@@ -88,8 +88,11 @@ StringList SearchJob::Errors() const {
 
 std::shared_ptr<SearchResults> SearchJob::Results() const {
     std::shared_ptr<SearchResults> results = run_ ? run_->Results() : nullptr;
-    return results ? results
-                   : std::make_shared<SearchResults>(request_, std::vector<detail::ResultItem>());
+    if (!results) {
+        results = std::make_shared<SearchResults>(request_, std::vector<detail::ResultItem>());
+    }
+    results->AttachCore(core_);
+    return results;
 }
 
 }  // namespace tvxengine

@@ -98,4 +98,8 @@ void SearchResults::Sort(int flags, const std::string& field) {
     selected_ = -1;
 }
 
+std::unique_ptr<ReportJob> SearchResults::NewSearchReportJob() const {
+    return std::make_unique<ReportJob>(core_, items_);
+}
+
 }  // namespace tvxengine

@@ -5,6 +5,7 @@
 #include "tvxen600/api/servercore.h"
 #include "tvxen600/search/indexvocabulary.h"
 #include "tvxen600/search/requestparser.h"
+#include "tvxen600/search/synonyms.h"
 #include "tvxen600/search/wordforms.h"
 #include "tvxen600/support/namepattern.h"
 
@@ -108,15 +109,11 @@ int WordListBuilder::ListMatchingWords(const std::string& request, int max, int 
     if (!StartList()) {
         return -1;
     }
-    if (flags & kSynonymFlags) {
-        errors_.push_back("Synonym searching is not available in this engine version");
-    }
-    if (flags & kSearchRegularExpression) {
-        errors_.push_back("Regular expression searching is not available in this engine version");
-    }
     const auto settings = core_->Settings();
-    const detail::ParsedRequest parsed =
-        detail::parseRequest(request, detail::specialCharsOf(settings->options), false);
+    detail::RequestSyntax syntax;
+    syntax.chars = detail::specialCharsOf(settings->options);
+    syntax.patterns = (flags & kSearchRegularExpression) != 0;
+    const detail::ParsedRequest parsed = detail::parseRequest(request, syntax);
     if (!parsed.root) {
         errors_.push_back(parsed.error);
         return -1;
@@ -125,6 +122,19 @@ int WordListBuilder::ListMatchingWords(const std::string& request, int max, int 
     options.stemming = (flags & kSearchStemming) != 0;
     options.phonic = (flags & kSearchPhonic) != 0;
     options.fuzziness = (flags & kSearchFuzzy) ? std::clamp(fuzziness, 1, 10) : 0;
+    options.synonyms = (flags & kSynonymFlags) != 0;
+    std::unique_ptr<detail::SynonymSource> synonymSource;
+    if (options.synonyms || detail::anyWord(*parsed.root, [](const detail::RequestWord& word) {
+            return word.synonym;
+        })) {
+        synonymSource = std::make_unique<detail::SynonymSource>(
+            *settings,
+            detail::synonymKindsOf((flags & kSearchUserSynonyms) != 0,
+                                   (flags & kSearchWordNetSynonyms) != 0,
+                                   (flags & kSearchWordNetRelated) != 0, settings->options),
+            errors_);
+        options.synonymSource = synonymSource.get();
+    }
     const size_t limit =
         static_cast<size_t>(max > 0 && max < kMaxWordsInList ? max : kMaxWordsInList);
     std::vector<const detail::RequestWord*> requestWords;
@@ -138,8 +148,19 @@ int WordListBuilder::ListMatchingWords(const std::string& request, int max, int 
             if (!slot.word.empty() && vocabulary_->Documents(slot.word) > 0) {
                 words.push_back(slot.word);
             }
+            for (const std::string& other : slot.others) {
+                if (vocabulary_->Documents(other) > 0) {
+                    words.push_back(other);
+                }
+            }
             for (const detail::WordTest& test : slot.tests) {
+                const size_t before = words.size();
                 vocabulary_->Scan(test.start, limit, test.accept, words);
+                if (word->pattern && words.size() - before >= limit) {
+                    errors_.push_back("The regular expression \"" + word->text + "\" matches " +
+                                      std::to_string(limit) +
+                                      " words or more; the list shows the first ones");
+                }
             }
         }
     }

@@ -342,13 +342,15 @@ public:
 private:
     void AddWord(const RequestWord& word, const std::string& prefix,
                  std::vector<std::vector<std::string>>& slots) {
-        if (word.synonym || options_.synonyms) {
-            Note("Synonym searching is not available in this engine version");
-        }
         for (const WordSlot& slot : wordSlots(word, settings_, breaker_, options_)) {
             std::vector<std::string> alts;
             if (!slot.word.empty()) {
                 alts.push_back(prefix + slot.word);
+            }
+            for (const std::string& other : slot.others) {
+                if (db_.term_exists(prefix + other)) {
+                    alts.push_back(prefix + other);
+                }
             }
             for (const WordTest& test : slot.tests) {
                 Scan(prefix, test.start, alts, test.accept);

@@ -1,9 +1,11 @@
 #include "tvxen600/search/requestparser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
 #include "platform/asciitext.h"
+#include "tvxen600/search/wordpattern.h"
 #include "tvxen600/support/utf8.h"
 
 namespace tvxengine::detail {
@@ -11,7 +13,7 @@ namespace tvxengine::detail {
 namespace {
 
 struct LexToken {
-    enum Kind { kWord, kQuoted, kOpen, kClose, kEnd };
+    enum Kind { kWord, kQuoted, kPattern, kOpen, kClose, kEnd };
     Kind kind = kEnd;
     std::string text;
     size_t position = 0;  // characters, from 1
@@ -58,7 +60,8 @@ struct ParseFailure {
 
 class Parser {
 public:
-    Parser(std::string_view request, const SpecialChars& chars) : request_(request), chars_(chars) {
+    Parser(std::string_view request, const RequestSyntax& syntax)
+        : request_(request), chars_(syntax.chars), patterns_(syntax.patterns) {
         Lex();
     }
 
@@ -81,6 +84,13 @@ public:
     std::unique_ptr<RequestNode> ParseNatural() {
         auto root = std::unique_ptr<RequestNode>();
         for (const LexToken& t : tokens_) {
+            if (t.kind == LexToken::kPattern) {
+                auto leaf = std::make_unique<RequestNode>();
+                leaf->words.push_back(MakePattern(t.text, t.position + 1));
+                root = root ? Combine(RequestNode::kOr, std::move(root), std::move(leaf))
+                            : std::move(leaf);
+                continue;
+            }
             if (t.kind != LexToken::kWord && t.kind != LexToken::kQuoted) {
                 continue;
             }
@@ -130,6 +140,9 @@ private:
                 t.text = std::string(request_.substr(pos + 1, close - pos - 1));
                 words += countWords(t.text);
                 pos = close + 1;
+            } else if (c == '/' && LexPattern(pos, t.text)) {
+                t.kind = LexToken::kPattern;
+                ++words;
             } else {
                 size_t end = pos;
                 while (end < request_.size() && !isFormSpace(request_[end]) &&
@@ -150,6 +163,25 @@ private:
         LexToken end;
         end.position = positions.At(request_.size());
         tokens_.push_back(end);
+    }
+
+    // Reads "/pattern/" from `pos` into `text` and moves `pos` past it; false, with `pos`
+    // unchanged, when no "/" closes it.
+    bool LexPattern(size_t& pos, std::string& text) const {
+        std::string pattern;
+        for (size_t i = pos + 1; i < request_.size(); ++i) {
+            if (request_[i] == '\\' && i + 1 < request_.size() && request_[i + 1] == '/') {
+                pattern += '/';
+                ++i;
+            } else if (request_[i] == '/') {
+                text = std::move(pattern);
+                pos = i + 1;
+                return true;
+            } else {
+                pattern += request_[i];
+            }
+        }
+        return false;
     }
 
     static std::string NestingError() {
@@ -330,14 +362,17 @@ private:
             }
             return node;
         }
-        if (t.kind != LexToken::kWord || IsConnector(t)) {
+        if ((t.kind != LexToken::kWord && t.kind != LexToken::kPattern) || IsConnector(t)) {
             throw ParseFailure{t.position, "a word or group is expected, not " + Describe(t)};
         }
         auto node = std::make_unique<RequestNode>();
-        while (Peek().kind == LexToken::kWord && !IsConnector(Peek()) &&
-               !IsKeyword(Peek(1), "contains")) {
+        while (Peek().kind == LexToken::kPattern ||
+               (Peek().kind == LexToken::kWord && !IsConnector(Peek()) &&
+                !IsKeyword(Peek(1), "contains"))) {
             const LexToken word = Next();
-            node->words.push_back(MakeWord(word.text, word.position));
+            node->words.push_back(word.kind == LexToken::kPattern
+                                      ? MakePattern(word.text, word.position + 1)
+                                      : MakeWord(word.text, word.position));
         }
         if (node->words.empty()) {
             throw ParseFailure{t.position, "a word is expected before \"contains\""};
@@ -364,7 +399,29 @@ private:
         return out;
     }
 
+    // A regular expression that begins at character `position`.
+    static RequestWord MakePattern(const std::string& pattern, size_t position) {
+        const WordPattern compiled(pattern);
+        if (!compiled.Valid()) {
+            CharPositions positions(pattern);
+            throw ParseFailure{
+                position + positions.At(compiled.ErrorOffset()) - 1,
+                "the regular expression \"" + pattern + "\" is not valid: " + compiled.Error()};
+        }
+        if (pattern.empty()) {
+            throw ParseFailure{position, "the regular expression is empty"};
+        }
+        RequestWord w;
+        w.text = pattern;
+        w.position = position;
+        w.pattern = true;
+        return w;
+    }
+
     RequestWord MakeWord(const std::string& raw, size_t position) const {
+        if (patterns_) {
+            return MakePattern(raw, position);
+        }
         RequestWord w;
         w.position = position;
         size_t begin = 0;
@@ -412,6 +469,7 @@ private:
 
     std::string_view request_;
     SpecialChars chars_;
+    bool patterns_ = false;
     std::vector<LexToken> tokens_;
     size_t index_ = 0;
     int nesting_ = 0;  // groups and fields open around the current token
@@ -421,10 +479,17 @@ private:
 
 ParsedRequest parseRequest(std::string_view request, const SpecialChars& chars,
                            bool naturalLanguage) {
+    RequestSyntax syntax;
+    syntax.chars = chars;
+    syntax.naturalLanguage = naturalLanguage;
+    return parseRequest(request, syntax);
+}
+
+ParsedRequest parseRequest(std::string_view request, const RequestSyntax& syntax) {
     ParsedRequest result;
     try {
-        Parser parser(request, chars);
-        result.root = naturalLanguage ? parser.ParseNatural() : parser.Parse();
+        Parser parser(request, syntax);
+        result.root = syntax.naturalLanguage ? parser.ParseNatural() : parser.Parse();
     } catch (const ParseFailure& failure) {
         result.root.reset();
         result.errorPosition = failure.position;
@@ -432,6 +497,12 @@ ParsedRequest parseRequest(std::string_view request, const SpecialChars& chars,
                        failure.message;
     }
     return result;
+}
+
+bool anyWord(const RequestNode& node, const std::function<bool(const RequestWord&)>& test) {
+    return std::any_of(node.words.begin(), node.words.end(), test) ||
+           std::any_of(node.children.begin(), node.children.end(),
+                       [&](const auto& child) { return anyWord(*child, test); });
 }
 
 }  // namespace tvxengine::detail

@@ -1,6 +1,7 @@
 // Reads a search request into a tree (syntax: docs/request-syntax.md).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,7 +17,8 @@ struct RequestWord {
     bool phonic = false;
     bool synonym = false;
     bool stem = false;
-    int weight = 0;  // 0: none
+    int weight = 0;        // 0: none
+    bool pattern = false;  // `text` is a regular expression
 };
 
 struct RequestNode {
@@ -47,6 +49,13 @@ struct SpecialChars {
 constexpr size_t kMaxRequestWords = 1000;
 constexpr int kMaxRequestNesting = 100;
 
+// How a request is read: its special characters, and how its words are taken.
+struct RequestSyntax {
+    SpecialChars chars;
+    bool naturalLanguage = false;  // every word stands alone, joined by "or"
+    bool patterns = false;         // every word is a regular expression (no marks are read)
+};
+
 // Parse result: a tree, or an error with its character position (from 1).
 struct ParsedRequest {
     std::unique_ptr<RequestNode> root;
@@ -63,7 +72,16 @@ struct ParsedRequest {
 //   "apple and"                 => error at 7: "and" needs a word or group after it
 //   101 times "(", then "a"     => error at 101: nested more than 100 deep
 // With `naturalLanguage`, every word stands alone and they are joined by "or".
+// A word written between slashes is a regular expression (a "\/" in it stands for "/"); it may
+// hold blanks and parentheses. A "/" with no closing one begins an ordinary word. With
+// `patterns`, every other word is one too. A bad expression is an error at its fault:
+//   "/ca[rt]/ or dog"   => OR(PATTERN ca[rt], dog)
+//   "/ca[t/"            => error at 4: the regular expression "ca[t" is not valid: missing ]: [t
+ParsedRequest parseRequest(std::string_view request, const RequestSyntax& syntax);
 ParsedRequest parseRequest(std::string_view request, const SpecialChars& chars,
                            bool naturalLanguage);
+
+// True when `test` holds for a word of the tree under `node`.
+bool anyWord(const RequestNode& node, const std::function<bool(const RequestWord&)>& test);
 
 }  // namespace tvxengine::detail

@@ -11,6 +11,7 @@
 #include "tvxen600/search/requestmatcher.h"
 #include "tvxen600/search/requestparser.h"
 #include "tvxen600/search/resultitem.h"
+#include "tvxen600/search/synonyms.h"
 #include "tvxen600/support/namepattern.h"
 
 namespace tvxengine::detail {
@@ -37,11 +38,11 @@ void SearchRun::Run() {
     JobStatusHandler* handler = request_.handler;
     core_->Log().Write("SearchJob: " + request_.request);
     const int flags = request_.searchFlags;
-    if (request_.regularExpression || (flags & kSearchRegularExpression)) {
-        control_.AddError("Regular expression searching is not available in this engine version");
-    }
-    ParsedRequest parsed =
-        parseRequest(request_.request, specialCharsOf(options), request_.naturalLanguage);
+    RequestSyntax syntax;
+    syntax.chars = specialCharsOf(options);
+    syntax.naturalLanguage = request_.naturalLanguage;
+    syntax.patterns = request_.regularExpression || (flags & kSearchRegularExpression);
+    ParsedRequest parsed = parseRequest(request_.request, syntax);
     if (!parsed.root) {
         control_.AddError(parsed.error);
         Finish(std::make_shared<SearchResults>(request_.request, std::move(items)));
@@ -96,9 +97,25 @@ void SearchRun::Run() {
     matchOptions.phonic = request_.phonic || (flags & kSearchPhonic);
     matchOptions.fuzziness = request_.fuzziness > 0 ? std::min(request_.fuzziness, 10)
                                                     : ((flags & kSearchFuzzy) ? 1 : 0);
-    matchOptions.synonyms =
-        request_.synonyms || (flags & (kSearchSynonyms | kSearchUserSynonyms |
-                                       kSearchWordNetSynonyms | kSearchWordNetRelated));
+    // Any of the synonym settings looks for the synonyms of every word; the synonym character
+    // for those of one word.
+    const bool userSynonyms = request_.userSynonyms || (flags & kSearchUserSynonyms);
+    const bool wordNetSynonyms = request_.wordNetSynonyms || (flags & kSearchWordNetSynonyms);
+    const bool wordNetRelated = request_.wordNetRelated || (flags & kSearchWordNetRelated);
+    matchOptions.synonyms = request_.synonyms || (flags & kSearchSynonyms) || userSynonyms ||
+                            wordNetSynonyms || wordNetRelated;
+    std::unique_ptr<SynonymSource> synonymSource;
+    if (matchOptions.synonyms ||
+        anyWord(*parsed.root, [](const RequestWord& word) { return word.synonym; })) {
+        std::vector<std::string> errors;
+        synonymSource = std::make_unique<SynonymSource>(
+            *settings, synonymKindsOf(userSynonyms, wordNetSynonyms, wordNetRelated, options),
+            errors);
+        for (const std::string& error : errors) {
+            control_.AddError(error);
+        }
+        matchOptions.synonymSource = synonymSource.get();
+    }
     try {
         std::vector<std::string> notes;
         RequestMatcher matcher(*parsed.root, db, *settings, matchOptions, notes);

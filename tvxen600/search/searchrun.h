@@ -33,7 +33,10 @@ struct SearchRequest {
     bool phonic = false;
     int fuzziness = 0;
     bool naturalLanguage = false;
-    bool synonyms = false;  // any kind of synonym searching
+    bool synonyms = false;  // synonym searching, of the kinds below or the default ones
+    bool userSynonyms = false;
+    bool wordNetSynonyms = false;
+    bool wordNetRelated = false;
     bool regularExpression = false;
     int maxFiles = 0;
     int autoStopLimit = 0;

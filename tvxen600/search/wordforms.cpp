@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tvxen600/search/synonyms.h"
+#include "tvxen600/search/wordpattern.h"
 #include "tvxen600/search/wordsimilarity.h"
 #include "tvxen600/support/namepattern.h"
 #include "tvxen600/support/utf8.h"
@@ -34,6 +36,15 @@ SpecialChars specialCharsOf(const OptionValues& options) {
 std::vector<WordSlot> wordSlots(const RequestWord& word, const EngineSettings& settings,
                                 const WordBreaker& breaker, const MatchOptions& options) {
     std::vector<WordSlot> slots;
+    if (word.pattern) {
+        WordSlot slot;
+        slot.tests.push_back(
+            {std::string(), [pattern = WordPattern(word.text)](const std::string& body) {
+                 return pattern.Matches(body);
+             }});
+        slots.push_back(std::move(slot));
+        return slots;
+    }
     const char digit = settings.options.matchDigitChar;
     const std::string wildcards = std::string("*?") + (digit != 0 ? std::string(1, digit) : "");
     if (word.text.find_first_of(wildcards) != std::string::npos) {
@@ -73,6 +84,9 @@ std::vector<WordSlot> wordSlots(const RequestWord& word, const EngineSettings& s
                                           return soundex(body) == code;
                                       }});
             }
+        }
+        if ((word.synonym || options.synonyms) && options.synonymSource != nullptr) {
+            slot.others = options.synonymSource->Expand(token.term);
         }
         slots.push_back(std::move(slot));
     }

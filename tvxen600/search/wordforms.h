@@ -13,12 +13,17 @@
 
 namespace tvxengine::detail {
 
+class SynonymSource;
+
 // Search-wide switches that apply to every word.
 struct MatchOptions {
     bool stemming = false;
     bool phonic = false;
-    int fuzziness = 0;  // 0 to 10
-    bool synonyms = false;
+    int fuzziness = 0;      // 0 to 10
+    bool synonyms = false;  // every word stands for its synonyms too
+    // Where a word's synonyms come from: for every word with `synonyms`, otherwise for words
+    // with the synonym character. None are looked for when null.
+    SynonymSource* synonymSource = nullptr;
 };
 
 // The special characters of requests that `options` set.
@@ -31,16 +36,19 @@ struct WordTest {
 };
 
 // One word position a request word fills: the folded word (empty for a wildcard pattern) and
-// the tests that find the other index words that may stand there.
+// the tests that find the other index words that may stand there, and other words (synonyms)
+// that stand there when the index holds them.
 struct WordSlot {
     std::string word;
     std::vector<WordTest> tests;
+    std::vector<std::string> others;
 };
 
 // The slots of `word`: one for a wildcard pattern, otherwise one per word the breaker finds in
 // it by `breaker` (none for a noise word). The word's own marks and `options` decide the
 // tests, which refer to `settings` and must not outlive it.
 //   "ca*" => {"", [begins "ca", matches "ca*"]};  "%cat" => {"cat", [within 1 edit]}
+//   "&car" => {"car", [], [auto automobile ...]};  pattern "ca[rt]" => {"", [matches it]}
 std::vector<WordSlot> wordSlots(const RequestWord& word, const EngineSettings& settings,
                                 const WordBreaker& breaker, const MatchOptions& options);
 

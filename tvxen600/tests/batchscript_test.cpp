@@ -103,7 +103,7 @@ TEST_F(BatchScriptWordsTest, ErrorsComeWithTheirLine) {
         {"listwords apple -1", "Line 3: The range of a word list cannot be negative"},
         {"words apple and", "Line 3: Request error"},
         {"set MaxWords lots", "Line 3: the setting MaxWords needs a number, not \"lots\""},
-        {"set SearchFlags 0x4000\nwords apple", "Line 4: Regular expression searching is not"},
+        {"set SearchFlags 0x4000\nwords ban[", "Line 4: Request error at position 4"},
         {"set IndexPath " + folder_.Path("missing") + "\nwords apple",
          "Line 4: Unable to open index " + folder_.Path("missing")},
     };
@@ -114,9 +114,9 @@ TEST_F(BatchScriptWordsTest, ErrorsComeWithTheirLine) {
         ASSERT_EQ(run.errors.size(), 1u);
         EXPECT_EQ(run.errors[0].rfind(c.error, 0), 0u) << run.errors[0];
     }
-    // A flag this version lacks is named, and the words are still listed.
-    const ScriptRun run = Run("set SearchFlags 0x4000\nwords banana");
-    EXPECT_EQ(run.messages, (Lines{"Words matching banana: 1", "  banana (2 documents)"}));
+    // The search flags reach the word list: 0x4000 makes the words regular expressions.
+    const ScriptRun run = Run("set SearchFlags 0x4000\nwords ban.na");
+    EXPECT_EQ(run.messages, (Lines{"Words matching ban.na: 1", "  banana (2 documents)"}));
 }
 
 }  // namespace

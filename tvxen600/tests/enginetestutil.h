@@ -67,27 +67,37 @@ inline std::string buildIndex(tvxengine::Server& server, const std::string& inde
     return job->Execute() ? std::string() : "index job failed: " + job->Errors().Text();
 }
 
-// The short names found by `request` in `indexes`, and the job's first error.
+// The short names found by a search, and the job's errors.
 struct Found {
     std::set<std::string> names;
-    std::string error;
+    std::string error;                // the first
+    std::vector<std::string> errors;  // all
     std::shared_ptr<tvxengine::SearchResults> results;
 };
 
-inline Found search(tvxengine::Server& server, const std::string& indexes,
-                    const std::string& request) {
-    auto job = server.NewSearchJob();
-    job->SetIndexesToSearch(indexes);
-    job->SetRequest(request);
-    job->Execute();
+// Runs `job` (set up by the caller) to its end.
+inline Found run(tvxengine::SearchJob& job) {
+    job.Execute();
     Found found;
-    found.results = job->Results();
-    found.error = job->Errors().Item(0);
+    found.results = job.Results();
+    found.error = job.Errors().Item(0);
+    for (int i = 0; i < job.Errors().Count(); ++i) {
+        found.errors.push_back(job.Errors().Item(i));
+    }
     for (int i = 0; i < found.results->Count(); ++i) {
         found.results->GetNthDoc(i);
         found.names.insert(found.results->DocDetailItem("_shortName"));
     }
     return found;
+}
+
+// What `request` finds in `indexes`.
+inline Found search(tvxengine::Server& server, const std::string& indexes,
+                    const std::string& request) {
+    auto job = server.NewSearchJob();
+    job->SetIndexesToSearch(indexes);
+    job->SetRequest(request);
+    return run(*job);
 }
 
 }  // namespace enginetest

@@ -334,8 +334,8 @@ TEST_F(SearchJobTest, CallbacksLimitsAndOptionsOfTheJob) {
     synonyms->SetRequest("fox");
     synonyms->SetSynonyms(true);
     synonyms->Execute();
-    EXPECT_EQ(synonyms->Results()->Count(), 3);
-    EXPECT_NE(synonyms->Errors().Item(0).find("Synonym"), std::string::npos);
+    EXPECT_EQ(synonyms->Results()->Count(), 3) << "no synonym of fox is in the index";
+    EXPECT_EQ(synonyms->Errors().Count(), 0) << synonyms->Errors().Text();
 }
 
 // Documents are ranked a slice at a time; a limit must still be reached when the documents

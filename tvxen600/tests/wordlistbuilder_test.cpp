@@ -205,25 +205,28 @@ TEST_F(WordListBuilderTest, WordsThatARequestMatches) {
     }
 }
 
-TEST_F(WordListBuilderTest, FlagsThisVersionLacksAreNamedInErrors) {
+TEST_F(WordListBuilderTest, SynonymAndPatternFlagsJoinTheOtherFlags) {
     using namespace tvxengine;
     const struct {
+        const char* request;
         int flags;
-        const char* named;
+        Words expected;
+        int errors;
     } cases[] = {
-        {kSearchSynonyms, "Synonym"},
-        {kSearchUserSynonyms, "Synonym"},
-        {kSearchWordNetSynonyms, "Synonym"},
-        {kSearchWordNetRelated, "Synonym"},
-        {kSearchRegularExpression, "Regular expression"},
+        // WordNet's synonyms of "walk" that the indexes hold ("walking") are stemmed forms too.
+        {"walk", kSearchSynonyms, {"walk", "walked", "walking", "walks"}, 0},
+        {"walk", kSearchWordNetSynonyms, {"walk", "walked", "walking", "walks"}, 0},
+        {"walk", kSearchUserSynonyms, {"walk", "walked", "walking", "walks"}, 1},  // no thesaurus
+        {"walk", kSearchWordNetRelated, {"walk", "walked", "walker", "walking", "walks"}, 0},
+        // A pattern is matched as written: stemming does not apply to it.
+        {"/walk(ed|s)?/", kSearchRegularExpression, {"walk", "walked", "walks"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
-        // The other flags still apply.
-        EXPECT_EQ(builder->ListMatchingWords("walk", 40, c.flags | kSearchStemming, 0), 4);
-        ASSERT_EQ(builder->Errors().Count(), 1);
-        EXPECT_NE(builder->Errors().Item(0).find(c.named), std::string::npos)
-            << builder->Errors().Item(0);
+        EXPECT_EQ(builder->ListMatchingWords(c.request, 40, c.flags | kSearchStemming, 0),
+                  static_cast<int>(c.expected.size()));
+        EXPECT_EQ(Listed(), c.expected);
+        EXPECT_EQ(builder->Errors().Count(), c.errors) << builder->Errors().Text();
         // The next call starts with no errors.
         builder->ListMatchingWords("walk", 40, 0, 0);
         EXPECT_EQ(builder->Errors().Count(), 0);
