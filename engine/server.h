@@ -17,8 +17,8 @@ class SearchJob;
 class Options;
 class ServerMessageHandler;
 class WordListBuilder;
-// Reserved for the conversion and report objects of a later version:
-// class FileConverter;    (Server::NewFileConverter)
+class FileConverter;
+// Reserved for the report object of a later version:
 // class ReportJob;        (SearchResults::NewSearchReportJob)
 
 // Why Initialize failed (Server::Initialize, tvxInitInfo::errorCode).
@@ -87,6 +87,8 @@ public:
     std::unique_ptr<SearchJob> NewSearchJob();
     std::unique_ptr<Options> NewOptions();
     std::unique_ptr<WordListBuilder> NewWordListBuilder();
+    // Reads documents whose index keeps no reading settings with this engine's options.
+    std::unique_ptr<FileConverter> NewFileConverter();
 
     // The address under which a document can be reached: with `base` (a folder) holding
     // `path`, the path relative to `base` with "/" separators; otherwise a "file://" URL with

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/fileconverter.h"
 #include "engine/indexjob.h"
 #include "engine/options.h"
 #include "engine/searchjob.h"
@@ -235,6 +236,10 @@ std::unique_ptr<Options> Server::NewOptions() {
 }
 std::unique_ptr<WordListBuilder> Server::NewWordListBuilder() {
     return std::make_unique<WordListBuilder>(core_);
+}
+
+std::unique_ptr<FileConverter> Server::NewFileConverter() {
+    return std::make_unique<FileConverter>(core_);
 }
 
 std::string Server::VirtualPathOf(const std::string& path, int flags, int options,

@@ -89,15 +89,6 @@ std::string squeeze(std::string_view s) {
     return out;
 }
 
-// The name of the tag starting after "<" or "</" at `pos`.
-std::string tagName(std::string_view s, size_t pos) {
-    size_t end = pos;
-    while (end < s.size() && !isSpace(s[end]) && s[end] != '>' && s[end] != '/') {
-        ++end;
-    }
-    return std::string(s.substr(pos, end - pos));
-}
-
 // The value of attribute `name` inside the tag text `tag` (between "<" and ">").
 std::string attribute(std::string_view tag, std::string_view name) {
     const std::string lower = toLower(tag);
@@ -128,26 +119,6 @@ std::string attribute(std::string_view tag, std::string_view name) {
         return std::string(tag.substr(p, end - p));
     }
     return std::string();
-}
-
-// A case-insensitive find of the lower-case `needle` in `s` from `from`.
-size_t findNoCase(std::string_view s, std::string_view needle, size_t from) {
-    if (needle.empty() || s.size() < needle.size()) {
-        return std::string_view::npos;
-    }
-    for (size_t i = from; i + needle.size() <= s.size(); ++i) {
-        if (toLower(s[i]) != needle[0]) {
-            continue;
-        }
-        size_t k = 1;
-        while (k < needle.size() && toLower(s[i + k]) == needle[k]) {
-            ++k;
-        }
-        if (k == needle.size()) {
-            return i;
-        }
-    }
-    return std::string_view::npos;
 }
 
 // The character reference at `text[amp]` ("&amp;", "&#233;"): its code point and length, or
@@ -217,6 +188,33 @@ void appendStandIn(std::string& out, std::string_view text, size_t source, size_
 }
 
 }  // namespace
+
+std::string tagName(std::string_view s, size_t pos) {
+    size_t end = pos;
+    while (end < s.size() && !isSpace(s[end]) && s[end] != '>' && s[end] != '/') {
+        ++end;
+    }
+    return std::string(s.substr(pos, end - pos));
+}
+
+size_t findNoCase(std::string_view s, std::string_view needle, size_t from) {
+    if (needle.empty() || s.size() < needle.size()) {
+        return std::string_view::npos;
+    }
+    for (size_t i = from; i + needle.size() <= s.size(); ++i) {
+        if (toLower(s[i]) != needle[0]) {
+            continue;
+        }
+        size_t k = 1;
+        while (k < needle.size() && toLower(s[i + k]) == needle[k]) {
+            ++k;
+        }
+        if (k == needle.size()) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
 
 std::string decodeEntities(std::string_view text, bool html) {
     std::string out;

@@ -9,6 +9,14 @@
 
 namespace tvxengine::detail {
 
+// The name of the tag that starts after "<" or "</" at `pos`, as written.
+//   tagName("<Div class=x>", 1) => "Div"
+std::string tagName(std::string_view s, size_t pos);
+
+// The first place from `from` where `needle` (lower case) stands in `s`, in any case; npos
+// when there is none.
+size_t findNoCase(std::string_view s, std::string_view needle, size_t from);
+
 // Decodes character references: the XML five, numeric ones, and (when `html`) the common
 // HTML names such as "&nbsp;" and "&eacute;". An unknown reference is kept as it stands.
 //   decodeEntities("a &amp; b &#233;", false) => "a & b é"
