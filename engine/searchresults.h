@@ -60,6 +60,13 @@ public:
     // empty, by that detail item's text. The selection is cleared.
     void Sort(int flags, const std::string& field);
 
+    // Where the selected item's hits are when it is a PDF document: a URL fragment for a PDF
+    // viewer, then the hits page by page; "" for any other item. For example
+    //   #page=2&search=delta%20gamma
+    //   page 2: delta@15 gamma@40
+    // (word@character: the hit's character position, from 0, in its page's text).
+    std::string PdfHighlightData() const;
+
     // A report job over the list as it is now, with no item selected (see ReportJob).
     std::unique_ptr<ReportJob> NewSearchReportJob() const;
     // The engine these results came from; the objects made from them count in its

@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "platform/asciitext.h"
+#include "tvxen600/api/servercore.h"
+#include "tvxen600/index/pdfhighlight.h"
 #include "tvxen600/search/resultitem.h"
 
 namespace tvxengine {
@@ -96,6 +98,17 @@ void SearchResults::Sort(int flags, const std::string& field) {
         return ascending ? c < 0 : c > 0;
     });
     selected_ = -1;
+}
+
+std::string SearchResults::PdfHighlightData() const {
+    if (!Selected()) {
+        return std::string();
+    }
+    detail::IndexReadingSettings fallback;
+    if (core_) {
+        fallback = detail::readingSettingsOf(*core_->Settings());
+    }
+    return detail::pdfHighlightData(*Selected(), fallback);
 }
 
 std::unique_ptr<ReportJob> SearchResults::NewSearchReportJob() const {

@@ -92,14 +92,21 @@ public:
     }
 
 private:
-    // A PDF literal string: ( ) and \ escaped.
+    // A PDF literal string in the font's Windows-1252 encoding, from UTF-8 text of Latin-1
+    // characters: ( ) and \ escaped.
     static std::string Literal(const std::string& text) {
         std::string out = "(";
-        for (char c : text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
             if (c == '(' || c == ')' || c == '\\') {
                 out += '\\';
             }
-            out += c;
+            if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
+                const auto next = static_cast<unsigned char>(text[++i]);
+                out += static_cast<char>(((c & 0x03) << 6) | (next & 0x3F));
+            } else {
+                out += static_cast<char>(c);
+            }
         }
         return out + ")";
     }
