@@ -1,0 +1,397 @@
+#include "tvxsearch/searchservice.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "engine/fileconverter.h"
+#include "engine/reportjob.h"
+#include "engine/searchjob.h"
+#include "engine/searchresults.h"
+#include "engine/server.h"
+#include "tvxsearch/indexroot.h"
+#include "tvxsearch/markup.h"
+
+namespace tvxsearch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The largest results page template read.
+constexpr std::uintmax_t kMaxTemplateBytes = 256 * 1024;
+
+const char* const kDefaultTemplate = R"(<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Search: %%Request%%</title></head>
+<body>
+<form method="get" action="%%Script%%"><input name="q" size="40" value="%%Request%%">
+<input type="submit" value="Search"></form>
+%%Message%%
+<p id="summary">%%Summary%%</p>
+<ol id="results">
+<!--item--><li class="hit" value="%%Rank%%"><a href="%%Link%%">%%Title%%</a>
+<span class="where">%%Location%%, %%Date%%, %%Hits%% hits</span>
+<a class="marked" href="%%ViewLink%%">hits marked</a><br><span class="snippet">%%Snippet%%</span></li>
+<!--/item--></ol>
+<p id="pages">%%Pages%%</p>
+</body></html>
+)";
+
+// The search the form asks for.
+struct Query {
+    std::string request;
+    std::string index;  // the index folder
+    bool stemming = false;
+    bool phonic = false;
+    int fuzziness = 0;
+    int flags = 0;
+    bool byDate = false;
+};
+
+// What the page links carry over from the form, encoded.
+std::string optionFields(const FormFields& form) {
+    std::string out;
+    for (const char* name :
+         {"stemming", "phonic", "fuzzy", "fuzziness", "whole", "sort", "searchFlags", "index"}) {
+        if (form.Has(name)) {
+            out += "&" + std::string(name) + "=" + encodeFormValue(form.Get(name));
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<tvxengine::SearchJob> runSearch(tvxengine::Server& engine, const Query& query,
+                                                int wanted) {
+    auto job = engine.NewSearchJob();
+    job->SetRequest(query.request);
+    job->SetIndexesToSearch("\"" + query.index + "\"");
+    job->SetStemming(query.stemming);
+    job->SetPhonic(query.phonic);
+    job->SetFuzziness(query.fuzziness);
+    job->SetSearchFlags(query.flags);
+    job->SetMaxFilesToRetrieve(query.byDate ? kMaxResultsListed : wanted);
+    job->SetTimeoutSeconds(20);
+    job->Execute();
+    if (query.byDate) {
+        job->Results()->Sort(tvxengine::kSortByDate, "");
+    }
+    return job;
+}
+
+// Up to three blocks of context around the hits of item `index`, escaped, hits in <mark>.
+std::string snippetOf(const tvxengine::SearchResults& results, int index) {
+    auto report = results.NewSearchReportJob();
+    report->SelectItems(index, index);
+    report->SetWordsOfContext(10);
+    report->SetBeforeHit("\x01");
+    report->SetAfterHit("\x02");
+    report->SetContextHeader("\x03");
+    report->SetOutputFormat(tvxengine::kReportOutputText);
+    report->SetOutputToString(true);
+    report->SetOutputStringMaxSize(16 * 1024);
+    report->Execute();
+    const std::string& text = report->OutputString();
+    std::string out;
+    int blocks = 0;
+    bool open = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\x03') {
+            if (++blocks > 3) {
+                break;
+            }
+            if (blocks > 1) {
+                out += " &hellip; ";
+            }
+        } else if (c == '\x01') {
+            out += "<mark>";
+            open = true;
+        } else if (c == '\x02') {
+            out += "</mark>";
+            open = false;
+        } else if (c == '\n' || c == '\r' || c == '\f' || c == '\t') {
+            if (!out.empty() && out.back() != ' ') {
+                out += ' ';
+            }
+        } else {
+            appendEscaped(out, std::string_view(&text[i], 1));
+        }
+    }
+    if (open) {
+        out += "</mark>";
+    }
+    return out;
+}
+
+bool readTemplate(const std::string& path, std::string& text) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > kMaxTemplateBytes) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return static_cast<bool>(in);
+}
+
+// The address of a found document: its path under the documents folder for a collection,
+// else a file URL.
+std::string linkOf(const ServiceSettings& settings, const std::string& name) {
+    if (!settings.documentsFolder.empty()) {
+        std::error_code ec;
+        const fs::path base = fs::weakly_canonical(settings.documentsFolder, ec);
+        const fs::path file = fs::weakly_canonical(name, ec);
+        const fs::path relative = file.lexically_relative(base);
+        if (!relative.empty() && *relative.begin() != "..") {
+            return "/" + encodePath(relative.generic_string());
+        }
+    }
+    return "file://" + encodePath(name);
+}
+
+// Where a found document is: its folder in the collection ("/lights"), else its folder.
+std::string locationOf(const ServiceSettings& settings, const std::string& name,
+                       const tvxengine::SearchResults& results) {
+    const std::string link = linkOf(settings, name);
+    if (link.rfind("/", 0) == 0) {
+        const size_t slash = link.rfind('/');
+        return slash == 0 ? "/" : link.substr(0, slash);
+    }
+    return results.DocDetailItem("_location");
+}
+
+Reply errorPage(int status, const std::string& text) {
+    Reply reply;
+    reply.status = status;
+    reply.body =
+        "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Search "
+        "error</title></head><body><p class=\"error\">" +
+        escapeMarkup(text) + "</p></body></html>\n";
+    return reply;
+}
+
+Reply xmlError(int status, const std::string& text) {
+    Reply reply;
+    reply.status = status;
+    reply.contentType = "application/xml; charset=utf-8";
+    reply.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SearchResults>\n  <Error>" +
+                 escapeMarkup(text) + "</Error>\n</SearchResults>\n";
+    return reply;
+}
+
+std::string errorsOf(const tvxengine::SearchJob& job) {
+    std::string text;
+    for (int i = 0; i < job.Errors().Count(); ++i) {
+        text += (text.empty() ? "" : "; ") + job.Errors().Item(i);
+    }
+    return text;
+}
+
+Reply xmlResults(const Query& query, const std::string& indexName, const FormFields& form,
+                 tvxengine::Server& engine) {
+    const int start = static_cast<int>(form.Number("start", 0, 0, kMaxResultsListed));
+    const int count = static_cast<int>(form.Number("count", 100, 1, kMaxResultsListed));
+    const auto job = runSearch(engine, query, std::min(start + count, kMaxResultsListed));
+    auto results = job->Results();
+    Reply reply;
+    reply.contentType = "application/xml; charset=utf-8";
+    std::string& x = reply.body;
+    x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SearchResults request=\"" +
+        escapeMarkup(query.request) + "\" index=\"" + escapeMarkup(indexName) + "\" count=\"" +
+        std::to_string(results->Count()) + "\" totalHits=\"" +
+        std::to_string(results->TotalHits()) + "\" start=\"" + std::to_string(start) + "\">\n";
+    if (job->Errors().Count() > 0) {
+        x += "  <Error>" + escapeMarkup(errorsOf(*job)) + "</Error>\n";
+    }
+    const int end = std::min(results->Count(), start + count);
+    for (int i = start; i < end; ++i) {
+        results->GetNthDoc(i);
+        x += "  <Document rank=\"" + std::to_string(i + 1) + "\">\n";
+        const auto element = [&x](const char* tag, const std::string& value) {
+            x += std::string("    <") + tag + ">" + escapeMarkup(value) + "</" + tag + ">\n";
+        };
+        element("Name", results->DocName());
+        element("Title", results->DocDetailItem("_title"));
+        element("Location", results->DocDetailItem("_location"));
+        element("Date", results->DocDetailItem("_date"));
+        element("Size", results->DocDetailItem("_size"));
+        element("Type", results->DocDetailItem("_type"));
+        x += "    <Hits count=\"" + std::to_string(results->DocHitCount()) + "\">" +
+             results->DocHits() + "</Hits>\n";
+        x += "    <Snippet>" + escapeMarkup(snippetOf(*results, i)) + "</Snippet>\n";
+        x += "  </Document>\n";
+    }
+    x += "</SearchResults>\n";
+    return reply;
+}
+
+Reply htmlResults(const ServiceSettings& settings, const Query& query, const FormFields& form,
+                  tvxengine::Server& engine) {
+    std::string page;
+    if (settings.templateFile.empty() || !readTemplate(settings.templateFile, page)) {
+        page = kDefaultTemplate;
+    }
+    std::string itemTemplate;
+    const size_t itemStart = page.find("<!--item-->");
+    const size_t itemEnd = page.find("<!--/item-->");
+    if (itemStart != std::string::npos && itemEnd != std::string::npos && itemStart < itemEnd) {
+        itemTemplate = page.substr(itemStart + 11, itemEnd - itemStart - 11);
+        page.replace(itemStart, itemEnd + 12 - itemStart, "%%Results%%");
+    } else {
+        itemTemplate = "<p><a href=\"%%Link%%\">%%Title%%</a> %%Snippet%%</p>\n";
+    }
+    const int pageNumber = static_cast<int>(form.Number("page", 1, 1, kMaxResultsListed));
+    const int first = (pageNumber - 1) * kResultsPerPage;
+    std::string message;
+    std::string summary;
+    std::string list;
+    std::string pages;
+    if (query.request.empty()) {
+        summary = "Type one or more words into the search form.";
+    } else {
+        const auto job =
+            runSearch(engine, query, std::min(first + kResultsPerPage + 1, kMaxResultsListed));
+        auto results = job->Results();
+        if (job->Errors().Count() > 0) {
+            message = "<p class=\"error\">" + escapeMarkup(errorsOf(*job)) + "</p>";
+        }
+        const int found = results->Count();
+        const int last = std::min(found, first + kResultsPerPage);
+        const std::string carried = "&q=" + encodeFormValue(query.request) + optionFields(form);
+        for (int i = first; i < last; ++i) {
+            results->GetNthDoc(i);
+            const std::string name = results->DocName();
+            std::string title = results->DocDetailItem("_title");
+            if (title.empty()) {
+                title = results->DocDetailItem("_shortName");
+            }
+            list += fillTemplate(itemTemplate,
+                                 {{"Rank", std::to_string(i + 1)},
+                                  {"Link", escapeMarkup(linkOf(settings, name))},
+                                  {"ViewLink", escapeMarkup(settings.scriptName + "?cmd=view&doc=" +
+                                                            encodeFormValue(name) + carried)},
+                                  {"Title", escapeMarkup(title)},
+                                  {"Location", escapeMarkup(locationOf(settings, name, *results))},
+                                  {"Date", escapeMarkup(results->DocDetailItem("_date"))},
+                                  {"Size", escapeMarkup(results->DocDetailItem("_size"))},
+                                  {"Hits", std::to_string(results->DocHitCount())},
+                                  {"Snippet", snippetOf(*results, i)}});
+        }
+        if (found == 0) {
+            summary = "No document matches <strong>" + escapeMarkup(query.request) + "</strong>.";
+        } else {
+            summary = "Documents " + std::to_string(first + 1) + " to " + std::to_string(last) +
+                      (found > last ? " of more than " + std::to_string(last)
+                                    : " of " + std::to_string(found)) +
+                      " for <strong>" + escapeMarkup(query.request) + "</strong>";
+        }
+        if (pageNumber > 1) {
+            pages += "<a rel=\"prev\" href=\"" +
+                     escapeMarkup(settings.scriptName + "?page=" + std::to_string(pageNumber - 1) +
+                                  carried) +
+                     "\">Previous</a> ";
+        }
+        if (found > last) {
+            pages += "<a rel=\"next\" href=\"" +
+                     escapeMarkup(settings.scriptName + "?page=" + std::to_string(pageNumber + 1) +
+                                  carried) +
+                     "\">Next</a>";
+        }
+    }
+    page = fillTemplate(page, {{"Script", escapeMarkup(settings.scriptName)},
+                               {"Message", message},
+                               {"Summary", summary},
+                               {"Pages", pages},
+                               {"Results", list},
+                               {"Request", escapeMarkup(query.request)}});
+    Reply reply;
+    reply.body = std::move(page);
+    return reply;
+}
+
+Reply viewDocument(const ServiceSettings& settings, const Query& query, const FormFields& form,
+                   tvxengine::Server& engine) {
+    const std::string name = form.Get("doc");
+    const auto job = runSearch(engine, query, kMaxResultsListed);
+    auto results = job->Results();
+    for (int i = 0; i < results->Count(); ++i) {
+        results->GetNthDoc(i);
+        if (results->DocName() != name) {
+            continue;
+        }
+        auto converter = engine.NewFileConverter();
+        converter->SetInputFile(name);
+        converter->SetHits(results->DocHits());
+        converter->SetDocIndexPath(results->DocDetailItem("_indexPath"));
+        converter->SetBaseHref(linkOf(settings, name));
+        converter->SetConvertFlags(tvxengine::kConvertHitAnchors);
+        converter->SetBeforeHit(
+            "<a id=\"hit%%ThisHit%%\" href=\"#hit%%PrevHit%%\" class=\"prev-hit\">&lt;&lt;</a>"
+            "<mark>");
+        converter->SetAfterHit(
+            "</mark><a href=\"#hit%%NextHit%%\" class=\"next-hit\">&gt;&gt;</a>");
+        converter->SetHeader("<p class=\"hits\"><a href=\"#hit1\">First hit</a> of " +
+                             std::to_string(results->DocHitCount()) + "</p>");
+        converter->SetOutputFormat(tvxengine::kConvertToHtml);
+        converter->SetOutputToString(true);
+        converter->SetOutputStringMaxSize(64 * 1024 * 1024);
+        if (!converter->Execute()) {
+            return errorPage(500, "The document cannot be shown: " + converter->Errors().Item(0));
+        }
+        Reply reply;
+        reply.body = converter->OutputString();
+        return reply;
+    }
+    return errorPage(404, "The search does not find that document: " + name);
+}
+
+}  // namespace
+
+Reply answer(const ServiceSettings& settings, const FormFields& form) {
+    const std::string command = form.Get("cmd", "search");
+    const bool xml = form.IsOn("returnXml");
+    Query query;
+    query.request = form.Get("request", form.Get("q"));
+    const bool whole = form.IsOn("whole");
+    query.stemming = !whole && form.IsOn("stemming");
+    query.phonic = !whole && form.IsOn("phonic");
+    query.fuzziness =
+        !whole && form.IsOn("fuzzy") ? static_cast<int>(form.Number("fuzziness", 1, 1, 10)) : 0;
+    query.flags = static_cast<int>(form.Number("searchFlags", 0, 0, 0x7fffffff));
+    if (whole) {
+        query.flags &=
+            ~(tvxengine::kSearchFuzzy | tvxengine::kSearchPhonic | tvxengine::kSearchStemming);
+    }
+    query.byDate = form.Get("sort") == "date";
+    std::string indexName;
+    if (!settings.indexFolder.empty()) {
+        query.index = settings.indexFolder;
+    } else {
+        indexName = form.Get("index");
+        std::string why;
+        if (!resolveIndexName(settings.indexRoot, indexName, query.index, why)) {
+            return xml ? xmlError(403, why) : errorPage(403, why);
+        }
+        std::error_code ec;
+        if (!fs::is_directory(query.index, ec)) {
+            const std::string text = "There is no index named " + indexName;
+            return xml ? xmlError(404, text) : errorPage(404, text);
+        }
+    }
+    tvxengine::Server engine;
+    if (command == "search") {
+        return xml ? xmlResults(query, indexName, form, engine)
+                   : htmlResults(settings, query, form, engine);
+    }
+    if (command == "view") {
+        return viewDocument(settings, query, form, engine);
+    }
+    const std::string text = "Unknown command: " + command;
+    return xml ? xmlError(400, text) : errorPage(400, text);
+}
+
+}  // namespace tvxsearch

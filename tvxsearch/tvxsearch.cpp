@@ -1,0 +1,152 @@
+// tvxsearch: the search program of a collection (run through CGI) and a web search server.
+//
+//   tvxsearch                         answers one CGI request (REQUEST_METHOD and the rest set)
+//   tvxsearch --serve [ADDRESS] --index-root FOLDER
+//                                     serves HTTP on ADDRESS (default 127.0.0.1:8080)
+//   tvxsearch --build-index [--index FOLDER --documents FOLDER [--exclude PATTERNS]]
+//                                     builds or updates a collection's index
+#include <httplib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/programpath.h"
+#include "tvxsearch/cgi.h"
+#include "tvxsearch/collection.h"
+#include "tvxsearch/searchservice.h"
+
+using namespace tvxsearch;
+
+namespace {
+
+const char* const kUsage =
+    "Usage: tvxsearch                      answer one CGI request\n"
+    "       tvxsearch --serve [HOST:PORT] --index-root FOLDER\n"
+    "                                      serve searches over HTTP (default 127.0.0.1:8080)\n"
+    "       tvxsearch --build-index [--index FOLDER --documents FOLDER [--exclude PATTERNS]]\n"
+    "                                      build or update a collection's index\n"
+    "       tvxsearch --help | --version\n"
+    "Settings are read from the program file's name with \".ini\" added (see the manual).\n";
+
+int usageError(const std::string& text) {
+    std::cerr << "tvxsearch: " << text << "\n" << kUsage;
+    return 2;
+}
+
+int serve(const std::string& address, const ServiceSettings& settings) {
+    std::string host = "127.0.0.1";
+    std::string portText = address;
+    if (const size_t colon = address.rfind(':'); colon != std::string::npos) {
+        host = colon == 0 ? host : address.substr(0, colon);
+        portText = address.substr(colon + 1);
+    }
+    char* end = nullptr;
+    const long port = std::strtol(portText.c_str(), &end, 10);
+    if (portText.empty() || *end != '\0' || port < 0 || port > 65535) {
+        return usageError("not an address to listen on: " + address);
+    }
+    httplib::Server server;
+    server.set_payload_max_length(kMaxFormBytes);
+    const auto handle = [&settings](const httplib::Request& request, httplib::Response& response) {
+        const HttpAnswer answer =
+            answerHttp(settings, request.method, request.target,
+                       request.get_header_value("Content-Type"), request.body);
+        response.status = answer.reply.status;
+        response.set_content(answer.reply.body, answer.reply.contentType.c_str());
+    };
+    server.Get(".*", handle);
+    server.Post(".*", handle);
+    int bound = static_cast<int>(port);
+    if (port == 0) {
+        bound = server.bind_to_any_port(host.c_str());
+    } else if (!server.bind_to_port(host.c_str(), bound)) {
+        bound = -1;
+    }
+    if (bound < 0) {
+        std::cerr << "tvxsearch: cannot listen on " << host << ":" << port << "\n";
+        return 1;
+    }
+    // Tests and scripts read the address from the first line.
+    std::cout << "tvxsearch: serving http://" << host << ":" << bound << "/" << std::endl;
+    return server.listen_after_bind() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string programPath;
+    platform::programFilePath(programPath);
+    ProgramSettings settings = readProgramSettings(programPath);
+
+    if (args.empty()) {
+        if (std::getenv("REQUEST_METHOD") == nullptr) {
+            return usageError("no CGI request (REQUEST_METHOD is not set) and no option given");
+        }
+        return runCgi(settings);
+    }
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (first == "--version") {
+        std::cout << "tvxsearch 6.0.1\n";
+        return 0;
+    }
+    std::string address = "127.0.0.1:8080";
+    bool build = false;
+    bool serving = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        if (a == "--serve") {
+            serving = true;
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+                address = args[++i];
+            }
+        } else if (a == "--build-index") {
+            build = true;
+        } else if (a == "--index-root"  ? !value(settings.service.indexRoot)
+                   : a == "--index"     ? !value(settings.service.indexFolder)
+                   : a == "--documents" ? !value(settings.service.documentsFolder)
+                   : a == "--exclude"   ? !value(settings.exclude)
+                   : a == "--template"  ? !value(settings.service.templateFile)
+                                        : true) {
+            return usageError(a.rfind("--", 0) == 0 ? "option " + a + " needs a value or is unknown"
+                                                    : "unexpected argument " + a);
+        }
+    }
+    if (build) {
+        if (settings.service.indexFolder.empty() || settings.service.documentsFolder.empty()) {
+            return usageError("--build-index needs the index and documents folders");
+        }
+        const std::string errors = buildCollectionIndex(
+            settings.service.indexFolder, settings.service.documentsFolder, settings.exclude);
+        if (!errors.empty()) {
+            std::cerr << "tvxsearch: " << errors << "\n";
+        }
+        return errors.empty() ? 0 : 1;
+    }
+    if (serving) {
+        if (settings.service.indexRoot.empty()) {
+            return usageError("--serve needs --index-root FOLDER");
+        }
+        settings.service.indexFolder.clear();  // a server answers for the indexes of its root
+        settings.service.scriptName = "/";
+        return serve(address, settings.service);
+    }
+    if (std::getenv("REQUEST_METHOD") != nullptr) {
+        return runCgi(settings);  // folders given on the command line of a CGI wrapper
+    }
+    return usageError("nothing to do");
+}
