@@ -258,8 +258,7 @@ TEST(DIndexLibrarySampleTest, SampleLibrariesRead) {
     EXPECT_EQ(web.name(), "Tolvenix web indexes");
     EXPECT_EQ(
         namesAndPaths(web),
-        (Pairs{{"Product manuals",
-                "http://search.example.com/cgi-bin/tvxsearch?index=C:\\Indexes\\Manuals"},
+        (Pairs{{"Sample documents (this machine)", "http://127.0.0.1:8080/?index=sample"},
                {"Support notes (fran\xC3\xA7"
                 "ais)",
                 "https://search.example.com/cgi-bin/tvxsearch?index=C:\\Indexes\\Support FR"}}));
