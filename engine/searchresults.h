@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/reportjob.h"
@@ -59,6 +60,17 @@ public:
     // Reorders the list by SortKey `flags` (unknown bits ignored) or, when `field` is not
     // empty, by that detail item's text. The selection is cleared.
     void Sort(int flags, const std::string& field);
+
+    // Where the selected item's hits are in its file itself (not in the text taken from it),
+    // so that a program can mark them in the original: one hit a line, "offset length" (bytes,
+    // decimal), in position order. A hit word written with character references or in UTF-16
+    // covers all of its bytes ("caf&eacute;" is 11 bytes). Hits in fields are left out; "" with
+    // no selection, for a PDF document (see PdfHighlightData), a data source's document or a
+    // file that cannot be read. Reads the file again, as its index read it.
+    //   "alpha beta alpha", hits 1 3 => "0 5\n11 5\n"
+    std::string DocHitByteOffsets() const;
+    // The same as numbers: (offset, length) of each hit.
+    std::vector<std::pair<uint64_t, uint64_t>> DocHitByteRanges() const;
 
     // Where the selected item's hits are when it is a PDF document: a URL fragment for a PDF
     // viewer, then the hits page by page; "" for any other item. For example

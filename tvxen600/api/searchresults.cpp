@@ -5,6 +5,7 @@
 
 #include "platform/asciitext.h"
 #include "tvxen600/api/servercore.h"
+#include "tvxen600/index/hitoffsets.h"
 #include "tvxen600/index/pdfhighlight.h"
 #include "tvxen600/search/resultitem.h"
 
@@ -109,6 +110,25 @@ std::string SearchResults::PdfHighlightData() const {
         fallback = detail::readingSettingsOf(*core_->Settings());
     }
     return detail::pdfHighlightData(*Selected(), fallback);
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> SearchResults::DocHitByteRanges() const {
+    if (!Selected()) {
+        return {};
+    }
+    detail::IndexReadingSettings fallback;
+    if (core_) {
+        fallback = detail::readingSettingsOf(*core_->Settings());
+    }
+    try {
+        return detail::hitFileRanges(*Selected(), fallback);
+    } catch (const std::exception&) {
+        return {};  // out of memory for the file: nothing to show
+    }
+}
+
+std::string SearchResults::DocHitByteOffsets() const {
+    return detail::byteRangesText(DocHitByteRanges());
 }
 
 std::unique_ptr<ReportJob> SearchResults::NewSearchReportJob() const {

@@ -67,6 +67,18 @@ inline std::string buildIndex(tvxengine::Server& server, const std::string& inde
     return job->Execute() ? std::string() : "index job failed: " + job->Errors().Text();
 }
 
+// `text` as UTF-16 bytes in either order, with a byte-order mark first when `mark`.
+inline std::string utf16Bytes(const std::u16string& text, bool bigEndian, bool mark) {
+    std::string out;
+    for (char16_t u : mark ? u"\uFEFF" + text : text) {
+        const char hi = static_cast<char>(u >> 8);
+        const char lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    }
+    return out;
+}
+
 // The short names found by a search, and the job's errors.
 struct Found {
     std::set<std::string> names;

@@ -35,22 +35,13 @@ const char* const kPage =
     "<a href=\"other.html\" onclick=\"x()\">phi</a></p>\n"
     "</body></html>\n";
 
-std::string utf16LittleEndian(const std::u16string& text) {
-    std::string out = "\xFF\xFE";
-    for (char16_t u : text) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>(u >> 8);
-    }
-    return out;
-}
-
 class FileConverterTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new TempFolder;
         folder->Write("docs/plain.txt", kPlain);
         folder->Write("docs/page.html", kPage);
-        folder->Write("docs/utf16.txt", utf16LittleEndian(u"zeta eta theta"));
+        folder->Write("docs/utf16.txt", enginetest::utf16Bytes(u"zeta eta theta", false, true));
         folder->Write("docs/cp1252.txt", "caf\xE9 na\xEFve kappa");
         folder->Write("docs/data.xml",
                       "<?xml version=\"1.0\"?><doc><name>chi psi</name>"
@@ -61,12 +52,7 @@ protected:
         folder->Write("docs/book.pdf",
                       enginetest::PdfWriter({{"first page words"}, {"second page"}}).Write());
         server = new tvxengine::Server;
-        auto job = server->NewIndexJob();
-        job->SetIndexPath(Index());
-        job->SetActionCreate(true);
-        job->SetActionAdd(true);
-        job->SetToAddDir(folder->Path("docs"));
-        ASSERT_TRUE(job->Execute()) << job->Errors().Text();
+        ASSERT_EQ(enginetest::buildIndex(*server, Index(), folder->Path("docs")), "");
     }
     static void TearDownTestSuite() {
         delete server;
@@ -353,12 +339,7 @@ TEST(FileConverterWithoutServerTest, TakesTheReadingSettingsFromTheIndex) {
     auto options = server.NewOptions();
     options->SetIndexNumbers(0);
     options->Save();
-    auto job = server.NewIndexJob();
-    job->SetIndexPath(folder.Path("index"));
-    job->SetActionCreate(true);
-    job->SetActionAdd(true);
-    job->SetToAddDir(folder.Path("docs"));
-    ASSERT_TRUE(job->Execute()) << job->Errors().Text();
+    ASSERT_EQ(enginetest::buildIndex(server, folder.Path("index"), folder.Path("docs")), "");
 
     FileConverter converter;
     converter.SetInputFile(file);

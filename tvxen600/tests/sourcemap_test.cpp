@@ -15,23 +15,13 @@
 #include "tvxen600/documents/markuptext.h"
 #include "tvxen600/documents/wordbreaker.h"
 #include "tvxen600/support/utf8.h"
+#include "tvxen600/tests/enginetestutil.h"
 
 namespace {
 
 using namespace tvxengine::detail;
 using namespace std::string_literals;
-
-std::string utf16(const std::u16string& text, bool bigEndian, bool mark) {
-    std::string out;
-    std::u16string all = mark ? u"\uFEFF" + text : text;
-    for (char16_t u : all) {
-        const char hi = static_cast<char>(u >> 8);
-        const char lo = static_cast<char>(u & 0xFF);
-        out += bigEndian ? hi : lo;
-        out += bigEndian ? lo : hi;
-    }
-    return out;
-}
+using enginetest::utf16Bytes;
 
 std::string squeezed(const std::string& text) {
     return std::string(platform::ascii::trim(text, platform::ascii::isFormSpace));
@@ -63,12 +53,12 @@ const std::vector<MapCase>& mapCases() {
          {"hello", "w\xC3\xB6rld", "caf\xC3\xA9", "end"}},
         {"Utf8WithMark", "\xEF\xBB\xBFmarked text here", "a.txt", asIs, {"marked", "text", "here"}},
         {"Utf16LittleEndianWithMark",
-         utf16(u"caf\u00E9 \U0001F600x na\u00EFve \u20ACuro", false, true),
+         utf16Bytes(u"caf\u00E9 \U0001F600x na\u00EFve \u20ACuro", false, true),
          "a.txt",
          [](const std::string& s) { return utf16BytesToUtf8(s, false); },
          {"caf\xC3\xA9", "\xF0\x9F\x98\x80x", "na\xC3\xAFve", "uro"}},
         {"Utf16BigEndianGuessed",
-         utf16(u"plain words and caf\u00E9 again", true, false),
+         utf16Bytes(u"plain words and caf\u00E9 again", true, false),
          "a.txt",
          [](const std::string& s) { return utf16BytesToUtf8(s, true); },
          {"plain", "words", "and", "caf\xC3\xA9", "again"}},
@@ -85,8 +75,8 @@ const std::vector<MapCase>& mapCases() {
          [](const std::string& s) { return squeezed(parseHtml(s).text); },
          {"t", "itle", "caf\xC3\xA9", "cr\xC3\xA8me", "br\xC3\xBBl\xC3\xA9\x65", "fin"}},
         {"HtmlInUtf16",
-         utf16(u"<html><body><p>na&iuml;ve</p>caf\u00E9<br>\u00E9t\u00E9</body></html>", false,
-               true),
+         utf16Bytes(u"<html><body><p>na&iuml;ve</p>caf\u00E9<br>\u00E9t\u00E9</body></html>", false,
+                    true),
          "a.htm",
          [](const std::string& s) { return squeezed(parseHtml(utf16BytesToUtf8(s, false)).text); },
          {"na\xC3\xAFve", "caf\xC3\xA9", "\xC3\xA9t\xC3\xA9"}},
@@ -182,7 +172,7 @@ TEST(SourceMapTest, PlainTextNeedsNoRunsWhateverItsSize) {
     ASSERT_TRUE(parseDocument(text, "big.txt", 1, "", doc, &map));
     EXPECT_TRUE(map.IsIdentity());
     EXPECT_EQ(map.RunBytes(), 0u);
-    const std::string utf16Text = utf16(std::u16string(1024 * 1024, u'\u00E9'), false, true);
+    const std::string utf16Text = utf16Bytes(std::u16string(1024 * 1024, u'\u00E9'), false, true);
     ASSERT_TRUE(parseDocument(utf16Text, "big.txt", 1, "", doc, &map));
     EXPECT_EQ(map.RunBytes(), 0u);
     EXPECT_EQ(map.FileRanges(utf16Text, {{2000, 2002}}), std::vector<ByteRange>({{2002, 2004}}));
