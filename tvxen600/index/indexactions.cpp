@@ -14,6 +14,7 @@
 #include "tvxen600/index/indexfolder.h"
 #include "tvxen600/index/indexrun.h"
 #include "tvxen600/index/termprefixes.h"
+#include "tvxen600/search/rangecondition.h"
 #include "tvxen600/support/namepattern.h"
 #include "tvxen600/support/utf8.h"
 
@@ -111,6 +112,9 @@ Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
         }
     }
     xdoc.add_boolean_term(idTerm(record.name));
+    xdoc.add_value(kValueModified,
+                   Xapian::sortable_serialise(static_cast<double>(record.modified)));
+    xdoc.add_value(kValueSize, Xapian::sortable_serialise(static_cast<double>(record.size)));
     xdoc.set_data(encodeDocRecord(record));
     return xdoc;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "tvxen600/documents/wordbreaker.h"
+#include "tvxen600/index/docrecord.h"
 #include "tvxen600/index/termprefixes.h"
 
 namespace tvxengine::detail {
@@ -15,6 +16,8 @@ struct RequestMatcher::Node {
     int weight = 0;
     int distance = 0;
     bool empty = false;  // only noise words
+    RangeCondition range;
+    bool rangeByRecord = false;  // kRange on documents indexed without the values
     std::vector<std::unique_ptr<Node>> children;
 };
 
@@ -49,6 +52,18 @@ public:
         }
         present_[term] = has;
         return has;
+    }
+
+    // The document's value in `slot`, from its document record when it was indexed without it.
+    long long Value(ValueSlot slot) {
+        const Xapian::Document doc = db_.get_document(did_);
+        const std::string value = doc.get_value(slot);
+        if (!value.empty()) {
+            return static_cast<long long>(Xapian::sortable_unserialise(value));
+        }
+        DocRecord record;
+        decodeDocRecord(doc.get_data(), record);
+        return slot == kValueModified ? record.modified : record.size;
     }
 
     const std::vector<uint32_t>& Positions(const std::string& term) {
@@ -108,6 +123,9 @@ Eval evaluate(const Node& node, DocTerms& terms) {
             return result;
         case RequestNode::kField:
             return evaluate(*node.children[0], terms);
+        case RequestNode::kRange:
+            result.matched = node.range.Holds(terms.Value(node.range.slot));
+            return result;
         case RequestNode::kPhrase: {
             if (node.empty) {
                 result.neutral = true;
@@ -241,12 +259,42 @@ void collectTerms(const Node& node, std::vector<std::string>& terms) {
     }
 }
 
+// True when the query of `node` finds more documents than the node matches.
+bool approximate(const Node& node) {
+    return (node.kind == RequestNode::kRange && node.rangeByRecord) ||
+           std::any_of(node.children.begin(), node.children.end(),
+                       [](const auto& child) { return approximate(*child); });
+}
+
+Xapian::Query rangeQuery(const Node& node) {
+    const RangeCondition& range = node.range;
+    if (range.low > range.high) {
+        return Xapian::Query::MatchNothing;
+    }
+    if (node.rangeByRecord || (range.low == LLONG_MIN && range.high == LLONG_MAX)) {
+        return Xapian::Query::MatchAll;  // the exact check decides
+    }
+    const auto serialise = [](long long v) {
+        return Xapian::sortable_serialise(static_cast<double>(v));
+    };
+    if (range.low == LLONG_MIN) {
+        return Xapian::Query(Xapian::Query::OP_VALUE_LE, range.slot, serialise(range.high));
+    }
+    if (range.high == LLONG_MAX) {
+        return Xapian::Query(Xapian::Query::OP_VALUE_GE, range.slot, serialise(range.low));
+    }
+    return Xapian::Query(Xapian::Query::OP_VALUE_RANGE, range.slot, serialise(range.low),
+                         serialise(range.high));
+}
+
 std::optional<Xapian::Query> build(const Node& node) {
     switch (node.kind) {
         case RequestNode::kAll:
             return Xapian::Query::MatchAll;
         case RequestNode::kField:
             return build(*node.children[0]);
+        case RequestNode::kRange:
+            return rangeQuery(node);
         case RequestNode::kPhrase: {
             if (node.empty) {
                 return std::nullopt;
@@ -287,6 +335,9 @@ std::optional<Xapian::Query> build(const Node& node) {
         case RequestNode::kOr:
             return Xapian::Query(Xapian::Query::OP_OR, *left, *right);
         case RequestNode::kNot:
+            if (approximate(*node.children[1])) {
+                return left;  // the exact check takes out what the right side holds
+            }
             return Xapian::Query(Xapian::Query::OP_AND_NOT, *left, *right);
         default: {
             const Node& a = *node.children[0];
@@ -318,6 +369,12 @@ public:
         auto node = std::make_unique<Node>();
         node->kind = in.kind;
         node->distance = in.distance;
+        if (in.kind == RequestNode::kRange) {
+            node->range = in.range;
+            // Indexes made before the values were stored are read document by document.
+            node->rangeByRecord = db_.get_value_freq(in.range.slot) < db_.get_doccount();
+            return node;
+        }
         if (in.kind == RequestNode::kField) {
             node->children.push_back(Compile(*in.children[0], fieldPrefix(in.field)));
             return node;

@@ -349,6 +349,9 @@ private:
         if (IsKeyword(t, "contains")) {
             throw ParseFailure{t.position, "\"contains\" needs a field name before it"};
         }
+        if (IsRangeStart()) {
+            return ParseRange();
+        }
         if (t.kind == LexToken::kQuoted) {
             const LexToken quoted = Next();
             auto node = std::make_unique<RequestNode>();
@@ -376,6 +379,64 @@ private:
         }
         if (node->words.empty()) {
             throw ParseFailure{t.position, "a word is expected before \"contains\""};
+        }
+        return node;
+    }
+
+    static bool IsComparison(char c) { return c == '<' || c == '>' || c == '='; }
+
+    // "date" or "size" with a comparison after it, glued or as the next word.
+    bool IsRangeStart() const {
+        const LexToken& t = Peek();
+        if (t.kind != LexToken::kWord || t.text.size() < 4 || !isRangeName(t.text.substr(0, 4))) {
+            return false;
+        }
+        if (t.text.size() > 4) {
+            return IsComparison(t.text[4]);
+        }
+        const LexToken& next = Peek(1);
+        return next.kind == LexToken::kWord && IsComparison(next.text[0]);
+    }
+
+    // "date > 2024-01-01", "size<100k", "size >= 2m": the name, the comparison and the value,
+    // each glued to the one before it or as a word of its own.
+    std::unique_ptr<RequestNode> ParseRange() {
+        const LexToken name = Next();
+        std::string rest = name.text.substr(4);
+        size_t position = name.position + 4;
+        if (rest.empty()) {
+            const LexToken comparison = Next();
+            rest = comparison.text;
+            position = comparison.position;
+        }
+        size_t length = 0;
+        while (length < rest.size() && IsComparison(rest[length])) {
+            ++length;
+        }
+        const std::string comparison = rest.substr(0, length);
+        std::string value = rest.substr(length);
+        size_t valuePosition = position + length;
+        if (value.empty()) {
+            const LexToken& next = Peek();
+            if (next.kind != LexToken::kWord || IsConnector(next)) {
+                throw ParseFailure{next.position, "\"" + name.text.substr(0, 4) + " " + comparison +
+                                                      "\" needs a value after it, not " +
+                                                      Describe(next)};
+            }
+            value = next.text;
+            valuePosition = next.position;
+            Next();
+        }
+        auto node = std::make_unique<RequestNode>();
+        node->kind = RequestNode::kRange;
+        node->field = platform::ascii::toLower(name.text.substr(0, 4));
+        std::string error;
+        if (!isRangeComparison(comparison)) {
+            throw ParseFailure{position,
+                               "\"" + comparison + "\" is not a comparison: use <, <=, >, >= or ="};
+        }
+        if (!readRangeCondition(node->field, comparison, value, node->range, error)) {
+            throw ParseFailure{valuePosition, error};
         }
         return node;
     }

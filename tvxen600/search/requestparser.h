@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tvxen600/search/rangecondition.h"
+
 namespace tvxengine::detail {
 
 // One word of a request with its special characters taken off.
@@ -22,12 +24,13 @@ struct RequestWord {
 };
 
 struct RequestNode {
-    enum Kind { kPhrase, kAnd, kOr, kNot, kNear, kField, kAll };
+    enum Kind { kPhrase, kAnd, kOr, kNot, kNear, kField, kAll, kRange };
     Kind kind = kPhrase;
     std::vector<RequestWord> words;  // kPhrase: one word, or several that form a phrase
     std::vector<std::unique_ptr<RequestNode>> children;  // two, or one for kField
     int distance = 0;                                    // kNear: within this many words
     std::string field;                                   // kField
+    RangeCondition range;                                // kRange
 };
 
 // The special characters (Options) that mark a word.
@@ -64,11 +67,14 @@ struct ParsedRequest {
 };
 
 // Grammar, loosest first: or; and (also "and not"); not (binary, or unary at the start of a
-// group); w/N; then a group "( ... )", a field "name contains unit", a quoted phrase, or
-// adjacent words (a phrase). Connectors are words in any case.
+// group); w/N; then a group "( ... )", a field "name contains unit", a range condition
+// "date|size comparison value" (rangecondition.h; blanks around the comparison are optional), a
+// quoted phrase, or adjacent words (a phrase). Connectors are words in any case.
 //   "apple and (pear or plum)"  => AND(apple, OR(pear, plum))
 //   "red apple w/5 tree"        => NEAR5(PHRASE(red apple), tree)
 //   "title contains (quick)"    => FIELD title(quick)
+//   "fox and size<10k"          => AND(fox, RANGE size up to 10239)
+//   "date > 2024-13-01"         => error at 8: the date "2024-13-01" is not valid: ...
 //   "apple and"                 => error at 7: "and" needs a word or group after it
 //   101 times "(", then "a"     => error at 101: nested more than 100 deep
 // With `naturalLanguage`, every word stands alone and they are joined by "or".
