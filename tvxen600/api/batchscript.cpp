@@ -113,6 +113,15 @@ const std::map<std::string, Kind>& settingKinds() {
         {"excludefilters", Kind::kText},
         {"outputlistname", Kind::kText},
         {"maxwords", Kind::kNumber},
+        {"beforehit", Kind::kText},
+        {"afterhit", Kind::kText},
+        {"header", Kind::kText},
+        {"footer", Kind::kText},
+        {"contextheader", Kind::kText},
+        {"fileheader", Kind::kText},
+        {"filefooter", Kind::kText},
+        {"wordsofcontext", Kind::kNumber},
+        {"paragraphsofcontext", Kind::kNumber},
     };
     return kinds;
 }
@@ -332,6 +341,7 @@ int BatchScript::Run(const std::string& text) {
                 fail(error);
             }
             auto results = job->Results();
+            lastResults_ = results;
             say("Found " + std::to_string(results->Count()) + " documents with " +
                 std::to_string(results->TotalHits()) + " hits for " + job->Request());
             for (int i = 0; i < results->Count(); ++i) {
@@ -383,6 +393,12 @@ int BatchScript::Run(const std::string& text) {
                     say("  " + builder->GetNthWord(i) + " (" +
                         std::to_string(builder->GetNthWordCount(i)) + " documents)");
                 }
+            }
+        } else if (command == "convert" || command == "report") {
+            const std::vector<std::string> problems =
+                command == "convert" ? Convert(rest, settings) : Report(rest, settings);
+            for (const std::string& problem : problems) {
+                fail(problem);
             }
         } else {
             fail("unknown command \"" + line.substr(0, space) + "\"");

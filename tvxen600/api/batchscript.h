@@ -3,11 +3,15 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tvxengine {
+class SearchResults;
 class Server;
-}
+}  // namespace tvxengine
 
 namespace tvxengine::detail {
 
@@ -30,8 +34,15 @@ public:
     int Run(const std::string& text);
 
 private:
+    using Settings = std::map<std::string, std::string>;
+    // "convert N FORMAT FILE" and "report FROM TO FILE" on the results of the last search
+    // (batchscriptoutput.cpp); each returns what went wrong, one text per error.
+    std::vector<std::string> Convert(const std::string& arguments, const Settings& settings);
+    std::vector<std::string> Report(const std::string& arguments, const Settings& settings);
+
     Server& server_;
     ScriptOutput output_;
+    std::shared_ptr<SearchResults> lastResults_;  // of the last "search"
 };
 
 }  // namespace tvxengine::detail
