@@ -85,7 +85,8 @@ int runCgi(ProgramSettings settings) {
             indexIsStale(service.indexFolder, service.documentsFolder)) {
             // Another search may be building at the same time; then this one reads the index
             // as it is.
-            buildCollectionIndex(service.indexFolder, service.documentsFolder, settings.exclude);
+            buildCollectionIndex(service.indexFolder, service.documentsFolder, settings.include,
+                                 settings.exclude);
         }
         const std::string query = env("QUERY_STRING");
         result = answerHttp(service, method, query.empty() ? "" : "?" + query, env("CONTENT_TYPE"),

@@ -36,12 +36,13 @@ ProgramSettings readProgramSettings(const std::string& programPath) {
     settings.service.documentsFolder = folderSetting(file, "Documents", base);
     settings.service.templateFile = folderSetting(file, "Template", base);
     settings.service.indexRoot = folderSetting(file, "IndexRoot", base);
+    settings.include = platform::profileString(file, kSection, "Include", "");
     settings.exclude = platform::profileString(file, kSection, "Exclude", "");
     return settings;
 }
 
 std::string buildCollectionIndex(const std::string& indexFolder, const std::string& documentsFolder,
-                                 const std::string& exclude) {
+                                 const std::string& include, const std::string& exclude) {
     std::error_code ec;
     if (!fs::is_directory(documentsFolder, ec)) {
         return "The documents folder does not exist: " + documentsFolder;
@@ -53,6 +54,7 @@ std::string buildCollectionIndex(const std::string& indexFolder, const std::stri
     job->SetActionAdd(true);
     job->SetActionRemoveDeleted(true);
     job->SetToAddDir(documentsFolder);
+    job->SetToAddIncludeFilters(include);
     job->SetToAddExcludeFilters(exclude);
     // Pages are kept relative to the index, so the collection can be moved whole.
     job->SetCreateRelativePaths(true);

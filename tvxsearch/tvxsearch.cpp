@@ -3,7 +3,7 @@
 //   tvxsearch                         answers one CGI request (REQUEST_METHOD and the rest set)
 //   tvxsearch --serve [ADDRESS] --index-root FOLDER
 //                                     serves HTTP on ADDRESS (default 127.0.0.1:8080)
-//   tvxsearch --build-index [--index FOLDER --documents FOLDER [--exclude PATTERNS]]
+//   tvxsearch --build-index [--index FOLDER --documents FOLDER [--include/--exclude PATTERNS]]
 //                                     builds or updates a collection's index
 #include <httplib.h>
 
@@ -26,7 +26,8 @@ const char* const kUsage =
     "Usage: tvxsearch                      answer one CGI request\n"
     "       tvxsearch --serve [HOST:PORT] --index-root FOLDER\n"
     "                                      serve searches over HTTP (default 127.0.0.1:8080)\n"
-    "       tvxsearch --build-index [--index FOLDER --documents FOLDER [--exclude PATTERNS]]\n"
+    "       tvxsearch --build-index [--index FOLDER --documents FOLDER [--include/--exclude "
+    "PATTERNS]]\n"
     "                                      build or update a collection's index\n"
     "       tvxsearch --help | --version\n"
     "Settings are read from the program file's name with \".ini\" added (see the manual).\n";
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
         } else if (a == "--index-root"  ? !value(settings.service.indexRoot)
                    : a == "--index"     ? !value(settings.service.indexFolder)
                    : a == "--documents" ? !value(settings.service.documentsFolder)
+                   : a == "--include"   ? !value(settings.include)
                    : a == "--exclude"   ? !value(settings.exclude)
                    : a == "--template"  ? !value(settings.service.templateFile)
                                         : true) {
@@ -130,8 +132,9 @@ int main(int argc, char** argv) {
         if (settings.service.indexFolder.empty() || settings.service.documentsFolder.empty()) {
             return usageError("--build-index needs the index and documents folders");
         }
-        const std::string errors = buildCollectionIndex(
-            settings.service.indexFolder, settings.service.documentsFolder, settings.exclude);
+        const std::string errors =
+            buildCollectionIndex(settings.service.indexFolder, settings.service.documentsFolder,
+                                 settings.include, settings.exclude);
         if (!errors.empty()) {
             std::cerr << "tvxsearch: " << errors << "\n";
         }

@@ -158,9 +158,48 @@ TEST_F(StartPageTest, ScreenshotOfTheSampleCollection) {
     view->Navigate("http://localhost/cgi-bin/search?q=supply+boat", 0, "");
     ASSERT_TRUE(WaitForPage("http://localhost/cgi-bin/search?q=supply+boat"));
     EXPECT_EQ(RunScript(view, "document.getElementById('count').textContent").toString(),
-              "2 pages for supply boat:");
+              "Documents 1 to 2 of 2 for supply boat");
     view->Navigate("http://localhost/guide.pdf", 0, "");
     ASSERT_TRUE(WaitForPage("http://localhost/guide.pdf"));
+    EXPECT_TRUE(failed_.isEmpty());
+}
+
+// A reader types a word into the sample collection's search page and gets the pages that hold
+// it, best first, with the word and its other forms marked in each passage.
+TEST_F(StartPageTest, TypedSearchOfTheSampleCollection) {
+    const fs::path sample = fs::path(TOLVENIX_BINARY_DIR) / "run-collection" / "data";
+    CplxApp& app = StartAppIn(sample);
+    ASSERT_TRUE(started_);
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_TRUE(WaitForPage("http://localhost/index.html"));
+    CPlxView* view = ActiveView();
+    view->Navigate("http://localhost/tolvenix.html", 0, "");
+    ASSERT_TRUE(WaitForPage("http://localhost/tolvenix.html"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return frame->isVisible() && frame->windowHandle()->isExposed(); }, kTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return RunScript(view, "document.activeElement.id").toString() == "q"; },
+        kTimeoutMs));
+    view->setFocus();
+    QWidget* keys = view->focusProxy() ? view->focusProxy() : view;
+    QTest::keyClicks(keys, "lamp");
+    QTest::keyClick(keys, Qt::Key_Return);
+    ASSERT_TRUE(WaitForPage("http://localhost/cgi-bin/search?q=lamp&stemming=on"))
+        << "the form did not send what was typed";
+    EXPECT_EQ(RunScript(view, "document.getElementById('count').textContent").toString(),
+              "Documents 1 to 4 of 4 for lamp");
+    // The page that is about lamps holds the most and ranks above the contents page.
+    const QString order = RunScript(view,
+                                    "Array.from(document.querySelectorAll('.hit > a:first-child'))"
+                                    ".map(a => a.getAttribute('href')).join(' ')")
+                              .toString();
+    EXPECT_LT(order.indexOf("/lights/lenses.html"), order.indexOf("/index.html"))
+        << order.toStdString();
+    EXPECT_EQ(RunScript(view,
+                        "Array.from(new Set(Array.from(document.querySelectorAll('.hit "
+                        "mark')).map(m => m.textContent.toLowerCase()))).sort().join(' ')")
+                  .toString(),
+              "lamp lamps");
     EXPECT_TRUE(failed_.isEmpty());
 }
 
