@@ -27,8 +27,10 @@ detail::SearchRequest requestOf(const SearchJob& job,
     r.phonic = job.Phonic();
     r.fuzziness = job.Fuzziness();
     r.naturalLanguage = job.NaturalLanguage();
-    r.synonyms =
-        job.Synonyms() || job.UserSynonyms() || job.WordNetSynonyms() || job.WordNetRelated();
+    r.synonyms = job.Synonyms();
+    r.userSynonyms = job.UserSynonyms();
+    r.wordNetSynonyms = job.WordNetSynonyms();
+    r.wordNetRelated = job.WordNetRelated();
     r.regularExpression = job.RegularExpression();
     r.maxFiles = job.MaxFilesToRetrieve();
     r.autoStopLimit = job.AutoStopLimit();

@@ -4,6 +4,7 @@
 
 #include "tvxen600/api/servercore.h"
 #include "tvxen600/search/indexvocabulary.h"
+#include "tvxen600/search/macros.h"
 #include "tvxen600/search/requestparser.h"
 #include "tvxen600/search/synonyms.h"
 #include "tvxen600/search/wordforms.h"
@@ -110,10 +111,13 @@ int WordListBuilder::ListMatchingWords(const std::string& request, int max, int 
         return -1;
     }
     const auto settings = core_->Settings();
-    detail::RequestSyntax syntax;
-    syntax.chars = detail::specialCharsOf(settings->options);
+    detail::RequestSyntax syntax = detail::requestSyntaxOf(settings->options, errors_);
     syntax.patterns = (flags & kSearchRegularExpression) != 0;
-    const detail::ParsedRequest parsed = detail::parseRequest(request, syntax);
+    std::string expanded;
+    detail::ParsedRequest parsed;
+    if (detail::expandRequestMacros(request, *settings, expanded, parsed.error, errors_)) {
+        parsed = detail::parseRequest(expanded, syntax);
+    }
     if (!parsed.root) {
         errors_.push_back(parsed.error);
         return -1;

@@ -61,7 +61,10 @@ struct ParseFailure {
 class Parser {
 public:
     Parser(std::string_view request, const RequestSyntax& syntax)
-        : request_(request), chars_(syntax.chars), patterns_(syntax.patterns) {
+        : request_(request),
+          chars_(syntax.chars),
+          patterns_(syntax.patterns),
+          connectors_(syntax.connectors) {
         Lex();
     }
 
@@ -194,23 +197,34 @@ private:
     }
     const LexToken& Next() { return tokens_[std::min(index_++, tokens_.size() - 1)]; }
 
-    static bool IsKeyword(const LexToken& t, const char* word) {
-        return t.kind == LexToken::kWord && platform::ascii::equalsIgnoringCase(t.text, word);
+    // True when `t` is `word`, or one of the words the options give it.
+    bool IsKeyword(const LexToken& t, const char* word) const {
+        return t.kind == LexToken::kWord &&
+               (platform::ascii::equalsIgnoringCase(t.text, word) || IsConnectorWord(t.text, word));
     }
-    // -1 when `t` is not "w/N".
-    static int NearDistance(const LexToken& t) {
-        if (t.kind != LexToken::kWord || t.text.size() < 3 ||
-            !platform::ascii::startsWithIgnoringCase(t.text, "w/")) {
+    bool IsConnectorWord(const std::string& text, const char* connector) const {
+        const std::vector<std::string>* words = connectors_.Of(connector);
+        return words != nullptr && !words->empty() &&
+               std::find(words->begin(), words->end(), foldText(text)) != words->end();
+    }
+    // -1 when `t` is not "w/N" (or another word for "w" before the "/").
+    int NearDistance(const LexToken& t) const {
+        const size_t slash = t.text.find('/');
+        if (t.kind != LexToken::kWord || slash == std::string::npos || slash + 1 >= t.text.size()) {
             return -1;
         }
-        for (size_t i = 2; i < t.text.size(); ++i) {
+        const std::string word = t.text.substr(0, slash);
+        if (!platform::ascii::equalsIgnoringCase(word, "w") && !IsConnectorWord(word, "w")) {
+            return -1;
+        }
+        for (size_t i = slash + 1; i < t.text.size(); ++i) {
             if (!platform::ascii::isDigit(t.text[i])) {
                 return -1;
             }
         }
-        return std::atoi(t.text.c_str() + 2);
+        return std::atoi(t.text.c_str() + slash + 1);
     }
-    static bool IsConnector(const LexToken& t) {
+    bool IsConnector(const LexToken& t) const {
         return IsKeyword(t, "and") || IsKeyword(t, "or") || IsKeyword(t, "not") ||
                IsKeyword(t, "contains") || NearDistance(t) >= 0;
     }
@@ -531,6 +545,7 @@ private:
     std::string_view request_;
     SpecialChars chars_;
     bool patterns_ = false;
+    ConnectorWords connectors_;
     std::vector<LexToken> tokens_;
     size_t index_ = 0;
     int nesting_ = 0;  // groups and fields open around the current token

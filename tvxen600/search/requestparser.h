@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tvxen600/search/connectorwords.h"
 #include "tvxen600/search/rangecondition.h"
 
 namespace tvxengine::detail {
@@ -57,6 +58,7 @@ struct RequestSyntax {
     SpecialChars chars;
     bool naturalLanguage = false;  // every word stands alone, joined by "or"
     bool patterns = false;         // every word is a regular expression (no marks are read)
+    ConnectorWords connectors;     // more words for the connectors
 };
 
 // Parse result: a tree, or an error with its character position (from 1).

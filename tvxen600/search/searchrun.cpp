@@ -8,6 +8,7 @@
 #include "engine/searchjob.h"
 #include "engine/searchresults.h"
 #include "tvxen600/index/indexfolder.h"
+#include "tvxen600/search/macros.h"
 #include "tvxen600/search/requestmatcher.h"
 #include "tvxen600/search/requestparser.h"
 #include "tvxen600/search/resultitem.h"
@@ -38,11 +39,18 @@ void SearchRun::Run() {
     JobStatusHandler* handler = request_.handler;
     core_->Log().Write("SearchJob: " + request_.request);
     const int flags = request_.searchFlags;
-    RequestSyntax syntax;
-    syntax.chars = specialCharsOf(options);
+    std::vector<std::string> optionErrors;
+    RequestSyntax syntax = requestSyntaxOf(options, optionErrors);
     syntax.naturalLanguage = request_.naturalLanguage;
     syntax.patterns = request_.regularExpression || (flags & kSearchRegularExpression);
-    ParsedRequest parsed = parseRequest(request_.request, syntax);
+    std::string expanded;
+    ParsedRequest parsed;
+    if (expandRequestMacros(request_.request, *settings, expanded, parsed.error, optionErrors)) {
+        parsed = parseRequest(expanded, syntax);
+    }
+    for (const std::string& error : optionErrors) {
+        control_.AddError(error);
+    }
     if (!parsed.root) {
         control_.AddError(parsed.error);
         Finish(std::make_shared<SearchResults>(request_.request, std::move(items)));

@@ -1,12 +1,10 @@
 #include "tvxen600/search/synonyms.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "platform/asciitext.h"
-#include "tvxen600/documents/documentreader.h"
+#include "tvxen600/search/configtext.h"
 #include "tvxen600/support/utf8.h"
 
 namespace tvxengine::detail {
@@ -78,24 +76,11 @@ void Thesaurus::Read(const std::string& text, std::vector<std::string>& errors) 
 }
 
 bool Thesaurus::Load(const std::string& path, std::vector<std::string>& errors) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        errors.push_back("Thesaurus file cannot be read: " + path);
+    std::string text;
+    if (!readConfigText(path, kMaxFileBytes, "Thesaurus file", text, errors)) {
         return false;
     }
-    if (size > kMaxFileBytes) {
-        errors.push_back("Thesaurus file is larger than " + std::to_string(kMaxFileBytes) +
-                         " bytes: " + path);
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        errors.push_back("Thesaurus file cannot be read: " + path);
-        return false;
-    }
-    Read(decodeText(bytes), errors);
+    Read(text, errors);
     return true;
 }
 

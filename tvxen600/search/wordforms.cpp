@@ -33,6 +33,13 @@ SpecialChars specialCharsOf(const OptionValues& options) {
     return chars;
 }
 
+RequestSyntax requestSyntaxOf(const OptionValues& options, std::vector<std::string>& errors) {
+    RequestSyntax syntax;
+    syntax.chars = specialCharsOf(options);
+    syntax.connectors = readConnectorWords(options.booleanConnectors, errors);
+    return syntax;
+}
+
 std::vector<WordSlot> wordSlots(const RequestWord& word, const EngineSettings& settings,
                                 const WordBreaker& breaker, const MatchOptions& options) {
     std::vector<WordSlot> slots;

@@ -28,6 +28,9 @@ struct MatchOptions {
 
 // The special characters of requests that `options` set.
 SpecialChars specialCharsOf(const OptionValues& options);
+// The syntax of requests that `options` set: the special characters and the connector words
+// (what cannot be read of them goes to `errors`).
+RequestSyntax requestSyntaxOf(const OptionValues& options, std::vector<std::string>& errors);
 
 // A test of index words: those that begin with `start` and that `accept` takes.
 struct WordTest {

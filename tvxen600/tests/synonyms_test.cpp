@@ -240,6 +240,30 @@ TEST_F(SynonymSearchTest, EachKindFindsItsWords) {
     }
 }
 
+TEST_F(SynonymSearchTest, TheJobsSettingsChooseTheKindsLikeTheFlags) {
+    const struct {
+        void (tvxengine::SearchJob::*set)(bool);
+        const char* request;
+        Names expected;
+    } cases[] = {
+        {&tvxengine::SearchJob::SetSynonyms, "car", {"auto.txt", "car.txt"}},
+        {&tvxengine::SearchJob::SetUserSynonyms, "fox", {"fox.txt"}},
+        {&tvxengine::SearchJob::SetWordNetSynonyms, "car", {"auto.txt", "car.txt"}},
+        {&tvxengine::SearchJob::SetWordNetRelated, "car", {"ambulance.txt", "auto.txt", "car.txt"}},
+        {&tvxengine::SearchJob::SetRegularExpression, "ca[rt]", {"car.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        auto job = server->NewSearchJob();
+        job->SetIndexesToSearch(folder->Path("index"));
+        job->SetRequest(c.request);
+        (job.get()->*c.set)(true);
+        const Found found = enginetest::run(*job);
+        EXPECT_EQ(found.names, c.expected);
+        EXPECT_TRUE(found.errors.empty()) << found.error;
+    }
+}
+
 TEST_F(SynonymSearchTest, TheThesaurusMayBeXml) {
     SetThesaurus("thesaur.xml");
     const Found outcome = Search("vixen", tvxengine::kSearchUserSynonyms);
