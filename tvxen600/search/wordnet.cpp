@@ -50,10 +50,8 @@ const std::vector<Ending>& endingsOf(char letter) {
     }
 }
 
-// Reads the line that begins at `at`, at most WordNet::kMaxLineBytes of it.
-bool readLineAt(std::ifstream& in, std::streamoff at, std::string& line) {
-    in.clear();
-    in.seekg(at);
+// Reads the line that begins where `in` stands, at most WordNet::kMaxLineBytes of it.
+bool readLine(std::ifstream& in, std::string& line) {
     line.clear();
     char c = 0;
     while (line.size() < WordNet::kMaxLineBytes && in.get(c) && c != '\n') {
@@ -62,12 +60,20 @@ bool readLineAt(std::ifstream& in, std::streamoff at, std::string& line) {
     return !line.empty() || (in.good() && c == '\n');
 }
 
-// The offset of the first line that begins at or after `at`.
+// Reads the line that begins at `at`.
+bool readLineAt(std::ifstream& in, std::streamoff at, std::string& line) {
+    in.clear();
+    in.seekg(at);
+    return readLine(in, line);
+}
+
+// The offset of the first line that begins at or after `at`; `in` stands there after it.
 std::streamoff lineStartFrom(std::ifstream& in, std::streamoff at) {
+    in.clear();
     if (at == 0) {
+        in.seekg(0);
         return 0;
     }
-    in.clear();
     in.seekg(at - 1);
     char c = 0;
     std::streamoff pos = at - 1;
@@ -92,7 +98,7 @@ bool findLine(std::ifstream& in, std::streamoff size, const std::string& key, st
             high = middle;
             continue;
         }
-        if (!readLineAt(in, start, line)) {
+        if (!readLine(in, line)) {
             high = middle;
             continue;
         }
@@ -269,6 +275,10 @@ std::vector<std::pair<WordNet::Part*, std::string>> WordNet::Synsets(const std::
         }
     }
     return synsets;
+}
+
+bool WordNet::Knows(const std::string& word) {
+    return !Synsets(word).empty();
 }
 
 std::vector<std::string> WordNet::Synonyms(const std::string& word) {

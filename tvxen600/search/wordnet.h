@@ -37,6 +37,8 @@ public:
     // an index or data file of any part cannot be opened.
     bool Open(const std::string& folder, std::string& error);
 
+    // True when WordNet holds `word` or one of its base forms.
+    bool Knows(const std::string& word);
     std::vector<std::string> Synonyms(const std::string& word);
     std::vector<std::string> Related(const std::string& word);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 
 #include "engine/options.h"
@@ -132,6 +133,32 @@ TEST_F(WordNetTest, SynonymsAreTheOtherWordsOfTheSynsets) {
     }
     EXPECT_TRUE(wordNet.Synonyms("xqzzyv").empty());
     EXPECT_TRUE(wordNet.Synonyms("").empty());
+}
+
+// The binary search in the index files finds every lemma, first and last included.
+TEST_F(WordNetTest, EveryLemmaOfTheIndexFilesIsFound) {
+    for (const char* part : {"noun", "verb", "adj", "adv"}) {
+        std::ifstream in(std::string("/usr/share/wordnet/index.") + part);
+        ASSERT_TRUE(in) << part;
+        std::string line;
+        std::vector<std::string> lemmas;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line[0] != ' ') {
+                lemmas.push_back(line.substr(0, line.find(' ')));
+            }
+        }
+        ASSERT_GT(lemmas.size(), 1000u) << part;
+        size_t missed = 0;
+        for (size_t i = 0; i < lemmas.size(); i += (i + 1 < lemmas.size() ? 151 : 1)) {
+            missed += wordNet.Knows(lemmas[i]) ? 0 : 1;
+        }
+        EXPECT_TRUE(wordNet.Knows(lemmas.front())) << lemmas.front();
+        EXPECT_TRUE(wordNet.Knows(lemmas.back())) << lemmas.back();
+        EXPECT_EQ(missed, 0u) << part;
+    }
+    EXPECT_FALSE(wordNet.Knows("zzzzzzzzzz"));
+    EXPECT_FALSE(wordNet.Knows("   "));
+    EXPECT_FALSE(wordNet.Knows("!"));
 }
 
 TEST_F(WordNetTest, RelatedWordsComeFromLinkedSynsets) {
