@@ -137,6 +137,9 @@ bool parseDocument(std::string_view bytes, const std::string& name, int binaryFi
                    const std::string& xmlIgnoreTags, ParsedDocument& doc, SourceMap* map) {
     const std::string ext = lowerExtension(name);
     if (ext == ".pdf" || looksLikePdf(bytes)) {
+        if (map != nullptr) {
+            *map = SourceMap();  // page text has no place in the file's bytes
+        }
         std::string why;
         return readPdf(bytes, doc, why);
     }

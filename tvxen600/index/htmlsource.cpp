@@ -105,6 +105,7 @@ std::string markHtmlSource(std::string_view s, const std::vector<HitEvent>& even
     bool topDone = false;
     bool bottomDone = false;
     size_t afterHead = std::string::npos;  // where the body would start when it has no tag
+    size_t headPlace = 0;  // where the head would start: after a doctype and the html tag
     bool inTitle = false;
     size_t next = 0;  // the next event
     size_t pos = 0;
@@ -176,16 +177,18 @@ std::string markHtmlSource(std::string_view s, const std::vector<HitEvent>& even
         } else if (!closing && name == "body" && !topDone) {
             out += top;
             topDone = true;
+        } else if ((name == "!doctype" || (!closing && name == "html")) && !headDone) {
+            headPlace = out.size();
         }
     }
     if (!bottomDone) {
         out += bottom;
     }
     if (!topDone) {
-        out.insert(afterHead == std::string::npos ? 0 : afterHead, top);
+        out.insert(afterHead == std::string::npos ? headPlace : afterHead, top);
     }
     if (!headDone) {
-        out.insert(0, head);
+        out.insert(headPlace, head);
     }
     return out;
 }

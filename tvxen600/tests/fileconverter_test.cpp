@@ -187,6 +187,24 @@ TEST_F(FileConverterTest, HtmlKeepsItsMarkupWithHitsInPlaceAndScriptsRemoved) {
     EXPECT_THAT(converter->OutputString(), HasSubstr("onclick=\"x()\""));
 }
 
+// Without head and body tags, the charset still comes after the doctype (a page that starts
+// with anything else is read in quirks mode), the header before the text, the footer last.
+TEST_F(FileConverterTest, HtmlWithoutHeadOrBodyStillGetsCharsetHeaderAndFooter) {
+    folder->Write("bare/bare.html", "<!DOCTYPE html><html><p>lone word</p></html>");
+    auto converter = server->NewFileConverter();
+    converter->SetInputFile(folder->Path("bare/bare.html"));
+    converter->SetHits("2");
+    converter->SetBeforeHit("[");
+    converter->SetAfterHit("]");
+    converter->SetHeader("<div>H</div>");
+    converter->SetFooter("<div>F</div>");
+    converter->SetOutputToString(true);
+    ASSERT_TRUE(converter->Execute()) << converter->Errors().Text();
+    EXPECT_EQ(converter->OutputString(),
+              "<!DOCTYPE html><html><meta charset=\"utf-8\"><div>H</div><p>lone [word]</p>"
+              "<div>F</div></html>");
+}
+
 // What the program gives (header, markers) is written as given, scripts and all: a window's
 // hit navigation lives in them.
 TEST_F(FileConverterTest, TheProgramsOwnMarkupKeepsItsScripts) {
