@@ -21,33 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchrequests.h"
 #include "engine/searchjob.h"
 #include "engine/searchresults.h"
 #include "engine/server.h"
 
 namespace {
 
-struct Request {
-    const char* name;
-    const char* ours;     // the engine's request syntax
-    const char* xapian;   // Xapian::QueryParser syntax (quest); title is prefix "S"
-    const char* stemmer;  // Xapian's stemming language for this request, "none" for exact words
-    const char* recoll;   // Recoll's query language
-};
-
-// Every word of each request occurs in the corpus (../shared/bench-data/corpus.sh medium).
-constexpr Request kRequests[] = {
-    {"word", "database", "database", "none", "database"},
-    {"rare_word", "autovacuum", "autovacuum", "none", "autovacuum"},
-    {"phrase", "foreign key", "\"foreign key\"", "none", "\"foreign key\""},
-    {"and", "index and transaction", "index AND transaction", "none", "index transaction"},
-    {"or", "select or insert", "select OR insert", "none", "select OR insert"},
-    {"not", "trigger not python", "trigger NOT python", "none", "trigger -python"},
-    {"wildcard", "optim*", "optim*", "none", "optim*"},
-    {"near", "lock w/5 table", "lock NEAR/5 table", "none", "\"lock table\"p5"},
-    {"field", "title contains tutorial", "title:tutorial", "none", "title:tutorial"},
-    {"stemmed", "indexing~", "indexing", "english", "indexing"},
-};
+using benchrequests::kRequests;
+using benchrequests::Request;
 
 std::string env(const char* name) {
     const char* value = std::getenv(name);
