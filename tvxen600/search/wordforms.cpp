@@ -45,10 +45,10 @@ std::vector<WordSlot> wordSlots(const RequestWord& word, const EngineSettings& s
     std::vector<WordSlot> slots;
     if (word.pattern) {
         WordSlot slot;
-        slot.tests.push_back(
-            {std::string(), [pattern = WordPattern(word.text)](const std::string& body) {
-                 return pattern.Matches(body);
-             }});
+        const WordPattern pattern(word.text);
+        slot.tests.push_back({pattern.LiteralPrefix(), [pattern](const std::string& body) {
+                                  return pattern.Matches(body);
+                              }});
         slots.push_back(std::move(slot));
         return slots;
     }

@@ -2,6 +2,8 @@
 
 #include <re2/re2.h>
 
+#include "platform/asciitext.h"
+
 namespace tvxengine::detail {
 
 namespace {
@@ -34,6 +36,22 @@ size_t WordPattern::ErrorOffset() const {
     const std::string& fragment = re_->error_arg();
     const size_t at = fragment.empty() ? std::string::npos : pattern_.find(fragment);
     return at == std::string::npos ? 0 : at;
+}
+
+std::string WordPattern::LiteralPrefix() const {
+    if (pattern_.find('|') != std::string::npos) {
+        return std::string();
+    }
+    size_t begin = !pattern_.empty() && pattern_[0] == '^' ? 1 : 0;
+    size_t end = begin;
+    while (end < pattern_.size() && platform::ascii::isAlnum(pattern_[end])) {
+        ++end;
+    }
+    const char next = end < pattern_.size() ? pattern_[end] : '\0';
+    if (end > begin && (next == '?' || next == '*' || next == '+' || next == '{')) {
+        --end;
+    }
+    return platform::ascii::toLower(std::string_view(pattern_).substr(begin, end - begin));
 }
 
 bool WordPattern::Matches(const std::string& word) const {

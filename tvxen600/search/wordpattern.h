@@ -30,6 +30,13 @@ public:
 
     bool Matches(const std::string& word) const;
 
+    // The letters and digits (in lower case) that every folded index word the pattern matches
+    // begins with, so that a search need read only the words that begin so: the run of them at
+    // the start of the pattern (after a "^"), less a last one that a repetition follows; "" when
+    // the pattern has a "|".
+    //   "car.*" => car;  "Colou?r" => colo;  "ab{2}" => a;  "a|b" => "";  "[ab]c" => ""
+    std::string LiteralPrefix() const;
+
 private:
     std::shared_ptr<re2::RE2> re_;  // shared by copies
     std::string pattern_;

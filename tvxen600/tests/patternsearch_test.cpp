@@ -52,6 +52,21 @@ TEST(WordPatternTest, MatchesWholeWordsWithoutCase) {
     }
 }
 
+TEST(WordPatternTest, TheLiteralPrefixBeginsEveryMatch) {
+    const struct {
+        const char* pattern;
+        const char* prefix;
+    } cases[] = {
+        {"car.*", "car"}, {"Car[st]", "car"}, {"^col", "col"}, {"ca?t", "c"}, {"ca*t", "c"},
+        {"ca+t", "c"},    {"ab{2}", "a"},     {"x+", ""},      {"a|b", ""},   {"car|bus", ""},
+        {"(ab)c", ""},    {"[ab]c", ""},      {"\\d+", ""},    {".*car", ""}, {"2024", "2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(WordPattern(c.pattern).LiteralPrefix(), c.prefix);
+    }
+}
+
 TEST(WordPatternTest, PatternsPastTheMemoryBudgetAreRefused) {
     const WordPattern huge("((a{100}){100}){100}");
     EXPECT_FALSE(huge.Valid());
