@@ -125,7 +125,7 @@ TEST_F(FileConverterTest, TheResultItemGivesFileHitsAndIndex) {
 }
 
 TEST_F(FileConverterTest, HtmlOutputOfTextEscapesAndAnchorsTheLastHit) {
-    auto converter = Converter("plain.txt", "1 7", 0);  // HTML when not set
+    auto converter = Converter("plain.txt", "1 4 7", 0);  // HTML when not set
     converter->SetBeforeHit("<b id=%%ThisHit%%>");
     converter->SetAfterHit("</b>");
     converter->SetHeader("<h1>Top</h1>");
@@ -137,9 +137,11 @@ TEST_F(FileConverterTest, HtmlOutputOfTextEscapesAndAnchorsTheLastHit) {
     EXPECT_THAT(out, HasSubstr("<meta charset=\"utf-8\">"));
     EXPECT_THAT(out, HasSubstr("<base href=\"file:///x/a &quot;b&quot;.txt\">"));
     EXPECT_THAT(out, HasSubstr("<a name=\"hit0\"></a><h1>Top</h1><pre"));
-    EXPECT_THAT(out, HasSubstr("><b id=1>alpha</b> &lt;beta&gt; &amp; {gamma} \\ delta caf\xC3\xA9 "
-                               "\xF0\x9F\x98\x80 <a name=\"hit_last\"></a><b id=2>omega</b></pre>\n"
-                               "<hr>End\n</body></html>\n"));
+    EXPECT_THAT(out,
+                HasSubstr("><b id=1>alpha</b> &lt;beta&gt; &amp; {gamma} \\ <b id=2>delta</b> "
+                          "caf\xC3\xA9 \xF0\x9F\x98\x80 <a name=\"hit_last\"></a><b id=3>omega</b>"
+                          "</pre>\n"
+                          "<hr>End\n</body></html>\n"));
     // Without the anchors bit, no anchors of the converter's own.
     converter->SetConvertFlags(0);
     ASSERT_TRUE(converter->Execute());
@@ -148,15 +150,15 @@ TEST_F(FileConverterTest, HtmlOutputOfTextEscapesAndAnchorsTheLastHit) {
 }
 
 TEST_F(FileConverterTest, RtfOutputEscapesAndWritesUnicodeAsSignedUnits) {
-    auto converter = Converter("plain.txt", "5 6", tvxengine::kConvertToRtf);
+    auto converter = Converter("plain.txt", "1 5 6 7", tvxengine::kConvertToRtf);
     converter->SetBeforeHit("{\\b ");
     converter->SetAfterHit("}");
     converter->SetHeader("{\\colortbl;}");
     converter->SetFooter("\\par END");
     ASSERT_TRUE(converter->Execute());
     EXPECT_EQ(converter->OutputString(),
-              "{\\rtf1{\\colortbl;}\nalpha <beta> & \\{gamma\\} \\\\ delta {\\b caf\\u233?} "
-              "{\\b \\u-10179?\\u-8704?} omega\\par END}");
+              "{\\rtf1{\\colortbl;}\n{\\b alpha} <beta> & \\{gamma\\} \\\\ delta "
+              "{\\b caf\\u233?} {\\b \\u-10179?\\u-8704?} {\\b omega}\\par END}");
 }
 
 TEST_F(FileConverterTest, HtmlKeepsItsMarkupWithHitsInPlaceAndScriptsRemoved) {
