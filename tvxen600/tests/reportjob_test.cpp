@@ -9,6 +9,7 @@
 #include <ostream>
 #include <tuple>
 
+#include "engine/indexdatasource.h"
 #include "engine/server.h"
 #include "testsupport/tempfolder.h"
 #include "tvxen600/index/hitcontext.h"
@@ -42,6 +43,10 @@ protected:
             "docs/report.pdf",
             PdfWriter({{"kappa intro", "", "lambda body"}, {"mu next"}, {"nu end"}}).Write());
         folder->Write("docs/r&d <notes>.txt", "markup a < b & c > d sigma\n\nnext tau");
+        folder->Write("docs/page.html",
+                      "<html><head><title>Guide</title></head><body><p>first block</p>"
+                      "<p>second block with omega<br>next line</p><div>third block</div>"
+                      "</body></html>");
         folder->Write("docs/accents.txt",
                       "caf\xC3\xA9 \xC3\xA9t\xC3\xA9 upsilon d\xC3\xA9j\xC3\xA0");
         server = new tvxengine::Server;
@@ -122,6 +127,7 @@ const ContextCase kContextCases[] = {
      "[2/2]page two first delta\n\npage two second <<epsilon>>\n"},
     {"NeighbouringParagraphsAcrossAPageEnd", "gamma or delta", true, 0,
      "[1/3]third para <<gamma>>\n\npage two first <<delta>>\n"},
+    {"HtmlBlocksAreParagraphs", "omega", true, 0, "[1/3]second block with <<omega>>\nnext line\n"},
     {"PdfPages", "nu", false, 1, "[3/1]next\n\n<<nu>> end\n"},
     {"PdfParagraphs", "lambda", true, 0, "[1/2]<<lambda>> body\n"},
 };
@@ -276,6 +282,52 @@ TEST(ReportJobGoneTest, AMissingFileGetsItsHeaderAndAnErrorAndTheReportGoesOn) {
     ASSERT_TRUE(job->Execute());
     EXPECT_EQ(job->OutputString(), "<gone.txt></gone.txt><stays.txt>common word\n</stays.txt>");
     EXPECT_EQ(job->Errors().Text(), "Unable to read " + gone + ": file not found\n");
+}
+
+// One row of a table, indexed from its text: there is no file to read it from again.
+class OneRowSource : public tvxengine::IndexDataSource {
+public:
+    int Rewind() override {
+        given = false;
+        return 0;
+    }
+    int GetNextDoc() override {
+        if (given) {
+            return -1;
+        }
+        given = true;
+        SetDocName("orders#id=1");
+        SetDocIsFile(false);
+        SetDocText("common row text");
+        SetDocFields("");
+        return 0;
+    }
+    bool given = false;
+};
+
+TEST(ReportJobGoneTest, ADataSourceRowGetsItsHeaderAndAnError) {
+    TempFolder folder;
+    folder.Write("docs/file.txt", "common file text");
+    tvxengine::Server server;
+    ASSERT_EQ(enginetest::buildIndex(server, folder.Path("index"), folder.Path("docs")), "");
+    OneRowSource source;
+    auto add = server.NewIndexJob();
+    add->SetIndexPath(folder.Path("index"));
+    add->SetActionAdd(true);
+    add->SetDataSourceToIndex(&source);
+    ASSERT_TRUE(add->Execute()) << add->Errors().Text();
+    auto found = enginetest::search(server, folder.Path("index"), "common");
+    ASSERT_EQ(found.results->Count(), 2);
+    found.results->Sort(tvxengine::kSortByName | tvxengine::kSortAscending, "");
+    auto job = found.results->NewSearchReportJob();
+    job->SetOutputFormat(tvxengine::kReportOutputText);
+    job->SetOutputToString(true);
+    job->SetWordsOfContext(1);
+    job->SetFileHeader("<%%Filename%%>");
+    ASSERT_TRUE(job->Execute());
+    EXPECT_EQ(job->OutputString(), "<file.txt>common file\n<orders#id=1>");
+    EXPECT_EQ(job->Errors().Text(),
+              "Unable to read orders#id=1: a data source document without a file\n");
 }
 
 TEST(TextLayoutTest, PagesAndParagraphs) {
