@@ -122,7 +122,7 @@ public:
     bool OutputToString() const { return outputToString_; }
     void SetOutputToString(bool toString) { outputToString_ = toString; }
     // The most bytes OutputString keeps; a longer output is cut at the last whole UTF-8
-    // character that fits. 0 (the default) keeps the whole output.
+    // character that fits. 0 (the default) or less keeps the whole output.
     int OutputStringMaxSize() const { return outputStringMaxSize_; }
     void SetOutputStringMaxSize(int bytes) { outputStringMaxSize_ = bytes; }
     // The output of the last Execute with OutputToString set.

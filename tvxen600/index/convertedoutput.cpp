@@ -2,6 +2,7 @@
 #include "tvxen600/index/convertedoutput.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/fileconverter.h"
 #include "tvxen600/documents/documentreader.h"
@@ -159,8 +160,28 @@ std::string htmlHeadExtras(const ConvertStyle& style) {
 }
 
 void appendHtml(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
+    // The bytes that are not copied as they are.
+    static const auto special = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 0x20; ++c) {
+            table[static_cast<size_t>(c)] = c != '\t' && c != '\n';
+        }
+        for (unsigned char c : {'&', '<', '>', '"'}) {
+            table[c] = true;
+        }
+        return table;
+    }();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t run = pos;
+        while (run < text.size() && !special[static_cast<unsigned char>(text[run])]) {
+            ++run;
+        }
+        out.append(text.substr(pos, run - pos));
+        if (run == text.size()) {
+            break;
+        }
+        switch (text[run]) {
             case '&':
                 out += "&amp;";
                 break;
@@ -176,15 +197,10 @@ void appendHtml(std::string& out, std::string_view text) {
             case '\f':
                 out += "\n<hr>\n";
                 break;
-            case '\t':
-            case '\n':
-                out += c;
-                break;
             default:
-                if (static_cast<unsigned char>(c) >= 0x20) {
-                    out += c;  // other controls are not HTML text
-                }
+                break;  // other controls are not HTML text
         }
+        pos = run + 1;
     }
 }
 
