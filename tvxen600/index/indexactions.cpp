@@ -139,7 +139,7 @@ void IndexRun::Merge() {
         // met in an earlier source is replaced, as when the file is indexed again.
         std::unordered_set<std::string> mergedNames;
         try {
-            Xapian::Database src(readableIndexFolder(source));
+            Xapian::Database src = openIndexForReading(source);
             const Xapian::doccount total = src.get_doccount();
             Xapian::doccount done = 0;
             for (auto it = src.postlist_begin(""); it != src.postlist_end(""); ++it) {
@@ -152,7 +152,8 @@ void IndexRun::Merge() {
                     continue;
                 }
                 const std::string oldId = idTerm(record.name);
-                if (record.relative) {
+                // Names in a remote index are those of the machine that serves it.
+                if (record.relative && !isRemoteIndex(source)) {
                     record.name = ResolveName(record, source);
                     record.relative = false;
                 }

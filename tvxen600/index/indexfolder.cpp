@@ -1,5 +1,6 @@
 #include "tvxen600/index/indexfolder.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace tvxengine::detail {
@@ -31,6 +32,33 @@ std::string compactedCopyFolder(const std::string& index) {
 
 std::string previousCopyFolder(const std::string& index) {
     return folderName(index) + ".compact-old";
+}
+
+bool isRemoteIndex(const std::string& index) {
+    return index.rfind("tcp://", 0) == 0;
+}
+
+Xapian::Database openIndexForReading(const std::string& index) {
+    if (!isRemoteIndex(index)) {
+        return Xapian::Database(readableIndexFolder(index));
+    }
+    const std::string address = index.substr(6);
+    const size_t colon = address.rfind(':');
+    unsigned long port = 0;
+    if (colon != std::string::npos && colon > 0 && colon + 1 < address.size()) {
+        const std::string digits = address.substr(colon + 1, address.find('/', colon) - colon - 1);
+        char* end = nullptr;
+        port = std::strtoul(digits.c_str(), &end, 10);
+        if (digits.empty() || *end != '\0') {
+            port = 0;
+        }
+    }
+    if (port == 0 || port > 65535) {
+        throw Xapian::InvalidArgumentError("not a remote index address (tcp://HOST:PORT): " +
+                                           index);
+    }
+    return Xapian::Remote::open(address.substr(0, colon), static_cast<unsigned>(port), 60000,
+                                10000);
 }
 
 std::string readableIndexFolder(const std::string& index) {

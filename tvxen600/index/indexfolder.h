@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include <xapian.h>
+
 namespace tvxengine::detail {
 
 // True when `folder` holds a Xapian database.
@@ -24,6 +26,15 @@ std::string previousCopyFolder(const std::string& index);
 // compress was cut between its two moves. Changes nothing on disk, so that a user who may only
 // read the index finds it too.
 std::string readableIndexFolder(const std::string& index);
+
+// True when `index` names an index served by Xapian's remote server: "tcp://HOST:PORT".
+bool isRemoteIndex(const std::string& index);
+
+// Opens the index `index` for reading: a folder (through readableIndexFolder), or
+// "tcp://HOST:PORT" through Xapian's remote protocol (xapian-tcpsrv), waiting at most 10 s to
+// connect and 60 s for an answer. Throws Xapian::Error as Xapian::Database does; a malformed
+// remote address is a Xapian::InvalidArgumentError.
+Xapian::Database openIndexForReading(const std::string& index);
 
 // Puts the index `index` in order before a job changes it: when the folder is missing (or
 // empty) and a previous copy is whole, the copy moves back; remains of a compress beside a

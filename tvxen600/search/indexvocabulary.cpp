@@ -22,7 +22,7 @@ bool IndexVocabulary::Open(const std::vector<std::string>& folders,
     bool ok = true;
     for (const std::string& folder : folders) {
         try {
-            db.add_database(Xapian::Database(readableIndexFolder(folder)));
+            db.add_database(openIndexForReading(folder));
         } catch (const Xapian::Error& e) {
             errors.push_back("Unable to open index " + folder + ": " + e.get_description());
             ok = false;

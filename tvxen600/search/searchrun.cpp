@@ -90,7 +90,7 @@ void SearchRun::Run() {
             handler->ReceiveSearching(path);
         }
         try {
-            db.add_database(Xapian::Database(readableIndexFolder(path)));
+            db.add_database(openIndexForReading(path));
             opened.push_back(path);
         } catch (const Xapian::Error& e) {
             control_.AddError("Unable to open index " + path + ": " + e.get_description());
@@ -163,8 +163,9 @@ void SearchRun::Run() {
                 ResultItem item;
                 decodeDocRecord(it.get_document().get_data(), item.record);
                 const std::string& indexPath = opened[(did - 1) % opened.size()];
+                // A remote index's names are those of the machine that serves it.
                 item.name =
-                    item.record.relative
+                    item.record.relative && !isRemoteIndex(indexPath)
                         ? (fs::absolute(indexPath) / item.record.name).lexically_normal().string()
                         : item.record.name;
                 item.indexPath = indexPath == folderIndex.path ? std::string() : indexPath;
