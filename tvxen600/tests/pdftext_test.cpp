@@ -150,9 +150,28 @@ TEST_F(PdfIndexTest, AFoundPdfSaysItsTypeAndTitle) {
     found.results->GetNthDoc(0);
     EXPECT_EQ(found.results->DocDetailItem("_type"), "PDF");
     EXPECT_EQ(found.results->DocDetailItem("_title"), "Annual Report");
-    // The page boundary does not join the last word of a page with the first of the next.
-    EXPECT_EQ(Search("line bravo").results->Count(), 1);
-    EXPECT_EQ(found.results->DocHits(), "1");
+}
+
+// Words are numbered on across pages: a page end separates words but is no gap.
+TEST_F(PdfIndexTest, PageEndsSeparateWordsAndKeepTheirNumbering) {
+    const struct {
+        const char* request;
+        const char* hits;
+    } cases[] = {
+        {"alpha", "1"},        {"bravo", "5"},    {"charlie", "7"},
+        {"line bravo", "4 5"}, {"linebravo", ""}, {"two charlie", "6 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        auto found = Search(c.request);
+        std::string hits;
+        for (int i = 0; found.results->GetNthDoc(i); ++i) {
+            if (found.results->DocDetailItem("_shortName") == "report.pdf") {
+                hits = found.results->DocHits();
+            }
+        }
+        EXPECT_EQ(hits, c.hits);
+    }
 }
 
 }  // namespace
