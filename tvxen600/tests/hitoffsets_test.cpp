@@ -1,6 +1,6 @@
 // SearchResults::DocHitByteOffsets over a real index: the bytes of the file at each offset
-// are the hit word, in UTF-8, UTF-16 either order, Windows-1252 and HTML with character
-// references.
+// are the hit word, in UTF-8, UTF-16 either order, Windows-1252, a binary file and HTML with
+// character references.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -63,6 +63,11 @@ const std::vector<OffsetCase>& offsetCases() {
          "narwhal or na\xC3\xAFve",
          [](const std::string& s) { return windows1252ToUtf8(s); },
          {"na\xC3\xAFve", "narwhal"}},
+        {"blob.bin",
+         std::string("\x01\x02\x03\x04\0\0caf\xE9 \x07okapi\0", 18),
+         "okapi",
+         [](const std::string& s) { return windows1252ToUtf8(s); },
+         {"okapi"}},
         {"page.html",
          "<html><head><title>Ibis</title></head><body><p>caf&eacute; &amp; cr&#232;me<br>"
          "br<b>&ucirc;</b>l&eacute;e and IBIS</p></body></html>",
