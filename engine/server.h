@@ -18,8 +18,6 @@ class Options;
 class ServerMessageHandler;
 class WordListBuilder;
 class FileConverter;
-// Reserved for the report object of a later version:
-// class ReportJob;        (SearchResults::NewSearchReportJob)
 
 // Why Initialize failed (Server::Initialize, tvxInitInfo::errorCode).
 enum InitError {
