@@ -134,14 +134,21 @@ bool looksBinary(std::string_view bytes) {
 }
 
 bool parseDocument(std::string_view bytes, const std::string& name, int binaryFiles,
-                   const std::string& xmlIgnoreTags, ParsedDocument& doc, SourceMap* map) {
+                   const std::string& xmlIgnoreTags, ParsedDocument& doc, SourceMap* map,
+                   std::string* why) {
     const std::string ext = lowerExtension(name);
     if (ext == ".pdf" || looksLikePdf(bytes)) {
         if (map != nullptr) {
             *map = SourceMap();  // page text has no place in the file's bytes
         }
-        std::string why;
-        return readPdf(bytes, doc, why);
+        std::string reason;
+        if (!readPdf(bytes, doc, reason)) {
+            if (why != nullptr) {
+                *why = reason;
+            }
+            return false;
+        }
+        return true;
     }
     if (looksBinary(bytes)) {
         if (binaryFiles == kBinaryDoNotIndex) {

@@ -21,8 +21,10 @@ bool looksBinary(std::string_view bytes);
 // .shtml) or a leading "<!DOCTYPE html"/"<html"; XML by extension (.xml) or a leading "<?xml";
 // binary content per `binaryFiles` (BinaryFilesMode): 1 keeps runs of four or more printable
 // characters, 2 reads it as code page text, 3 gives false (not indexed). `map`, when given,
-// learns where each byte of doc.text came from in `bytes` (see SourceMap).
+// learns where each byte of doc.text came from in `bytes` (see SourceMap). A PDF that cannot be
+// read gives false too; then `why`, when given, says why (see readPdf).
 bool parseDocument(std::string_view bytes, const std::string& name, int binaryFiles,
-                   const std::string& xmlIgnoreTags, ParsedDocument& doc, SourceMap* map = nullptr);
+                   const std::string& xmlIgnoreTags, ParsedDocument& doc, SourceMap* map = nullptr,
+                   std::string* why = nullptr);
 
 }  // namespace tvxengine::detail

@@ -20,8 +20,10 @@ namespace tvxengine::detail {
 struct PreparedFile {
     bool read = false;  // false: the file could not be read, and `why` says why
     std::string why;
-    bool parsed = false;  // false: read but not to be indexed (binary content left out)
-    int type = 0;         // DocType
+    // false: read but not to be indexed (binary content left out, or a PDF that cannot be read,
+    // and then `why` says why)
+    bool parsed = false;
+    int type = 0;  // DocType
     DocRecord record;
     Xapian::Document document;
     std::exception_ptr failure;  // what preparing threw; DocumentFeeder::Next throws it again

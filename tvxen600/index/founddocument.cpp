@@ -19,9 +19,10 @@ bool readFoundDocument(const std::string& path, const std::string& indexPath,
     if (!readDocumentFile(path, found.bytes, why)) {
         return false;
     }
+    std::string refusal;
     if (!parseDocument(found.bytes, path, found.reading.binaryFiles, found.reading.xmlIgnoreTags,
-                       found.doc)) {
-        why = "binary content is not indexed";
+                       found.doc, nullptr, &refusal)) {
+        why = refusal.empty() ? "binary content is not indexed" : refusal;
         return false;
     }
     found.doc.fields.insert(found.doc.fields.end(), extraFields.begin(), extraFields.end());

@@ -264,6 +264,8 @@ int IndexRun::AddFiles() {
         PreparedFile prepared = feeder.Next();
         if (!prepared.read) {
             control_.AddError("Unable to read " + file.path + ": " + prepared.why);
+        } else if (!prepared.parsed && !prepared.why.empty()) {
+            control_.AddError("Not indexed " + file.path + ": " + prepared.why);
         } else if (prepared.parsed) {
             SetCurrent(file.path, docTypeName(prepared.type));
             Step(kStepStoringWords);
@@ -288,7 +290,8 @@ PreparedFile IndexRun::PrepareFile(const FileEntry& file) const {
     }
     prepared.read = true;
     ParsedDocument doc;
-    if (parseDocument(bytes, file.path, reading_.binaryFiles, reading_.xmlIgnoreTags, doc)) {
+    if (parseDocument(bytes, file.path, reading_.binaryFiles, reading_.xmlIgnoreTags, doc, nullptr,
+                      &prepared.why)) {
         prepared.parsed = true;
         prepared.type = doc.type;
         prepared.record.size = file.size;
@@ -352,7 +355,11 @@ int IndexRun::AddFromSource() {
                 continue;
             }
             record.size = static_cast<long long>(bytes.size());
-            if (!parseDocument(bytes, name, reading_.binaryFiles, reading_.xmlIgnoreTags, doc)) {
+            if (!parseDocument(bytes, name, reading_.binaryFiles, reading_.xmlIgnoreTags, doc,
+                               nullptr, &why)) {
+                if (!why.empty()) {
+                    control_.AddError("Not indexed " + name + ": " + why);
+                }
                 continue;
             }
         } else {

@@ -119,7 +119,7 @@ protected:
         folder->Write("docs/locked.pdf", PdfWriter({{"secret words"}}).Locked().Write());
         folder->Write("docs/notes.txt", "bravo notes");
         server = new tvxengine::Server;
-        ASSERT_EQ(enginetest::buildIndex(*server, folder->Path("index"), folder->Path("docs")), "");
+        errors = enginetest::buildIndex(*server, folder->Path("index"), folder->Path("docs"));
     }
     static void TearDownTestSuite() {
         delete server;
@@ -130,10 +130,17 @@ protected:
     }
     static TempFolder* folder;
     static tvxengine::Server* server;
+    static std::string errors;
 };
 
 TempFolder* PdfIndexTest::folder = nullptr;
 tvxengine::Server* PdfIndexTest::server = nullptr;
+std::string PdfIndexTest::errors;
+
+TEST_F(PdfIndexTest, ALockedPdfIsNotIndexedAndTheJobSaysWhy) {
+    EXPECT_EQ(errors, "index job failed: Not indexed " + folder->Path("docs/locked.pdf") +
+                          ": encrypted: a password is needed\n");
+}
 
 TEST_F(PdfIndexTest, WordsOfEveryPageAndOfTheInfoAreFound) {
     using Names = std::set<std::string>;
