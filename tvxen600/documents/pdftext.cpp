@@ -35,7 +35,8 @@ bool looksLikePdf(std::string_view bytes) {
     return bytes.substr(0, 5) == "%PDF-";
 }
 
-bool readPdf(std::string_view bytes, ParsedDocument& doc, std::string& why) {
+bool readPdf(std::string_view bytes, ParsedDocument& doc, std::string& why,
+             const PdfLimits& limits) {
     doc = ParsedDocument();
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         why = "larger than 2 GB";
@@ -52,15 +53,12 @@ bool readPdf(std::string_view bytes, ParsedDocument& doc, std::string& why) {
         why = "encrypted: a password is needed";
         return false;
     }
-    const int pages = std::min(pdf->pages(), kMaxPdfPages);
+    const int pages = std::min(pdf->pages(), limits.pages);
     for (int i = 0; i < pages; ++i) {
         std::unique_ptr<poppler::page> page(pdf->create_page(i));
         std::string text;
         if (page) {
             text = utf8Of(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
-        }
-        if (doc.text.size() + text.size() + 1 > kMaxPdfTextBytes) {
-            break;
         }
         for (char& c : text) {
             if (c == '\f') {
@@ -71,6 +69,9 @@ bool readPdf(std::string_view bytes, ParsedDocument& doc, std::string& why) {
         text.resize(platform::ascii::trimEnd(text, platform::ascii::isLineSpace).size());
         if (!text.empty()) {
             text += '\n';
+        }
+        if (doc.text.size() + (i > 0 ? 1 : 0) + text.size() > limits.textBytes) {
+            break;
         }
         if (i > 0) {
             doc.text += '\f';

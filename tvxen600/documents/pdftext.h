@@ -9,10 +9,16 @@
 
 namespace tvxengine::detail {
 
-// Limits on what one PDF gives: pages past kMaxPdfPages are not read, and the text stops
-// at the first page that would take it past kMaxPdfTextBytes.
+// Limits on what one PDF gives: pages past kMaxPdfPages are not read, and the text ends
+// before the first page that would take it past kMaxPdfTextBytes (form feeds counted). The
+// document is still read: what was kept is indexed.
 constexpr int kMaxPdfPages = 20000;
 constexpr size_t kMaxPdfTextBytes = 64u * 1024 * 1024;
+
+struct PdfLimits {
+    int pages = kMaxPdfPages;
+    size_t textBytes = kMaxPdfTextBytes;
+};
 
 // True when `bytes` start as a PDF file does ("%PDF-").
 bool looksLikePdf(std::string_view bytes);
@@ -24,6 +30,7 @@ bool looksLikePdf(std::string_view bytes);
 // is needed", "not a readable PDF file", "larger than 2 GB") when the file cannot be read;
 // then `doc` is left empty. Poppler's own messages never reach stderr.
 //   two pages "alpha" and "beta" => text "alpha\n\fbeta\n", type kTypePdf
-bool readPdf(std::string_view bytes, ParsedDocument& doc, std::string& why);
+bool readPdf(std::string_view bytes, ParsedDocument& doc, std::string& why,
+             const PdfLimits& limits = {});
 
 }  // namespace tvxengine::detail

@@ -32,6 +32,31 @@ TEST(PdfTextTest, PagesAreSeparatedByFormFeeds) {
     EXPECT_EQ(doc.text, "alpha one\nsecond line\n\fbravo two\n\fcharlie (three)\n");
 }
 
+// "alpha one\nsecond line\n" is 22 bytes, then "\f" and "bravo two\n" 11 more.
+TEST(PdfTextTest, PagesAndTextStopAtTheirLimits) {
+    const struct {
+        int pages;
+        size_t textBytes;
+        const char* text;
+    } cases[] = {
+        {1, tvxengine::detail::kMaxPdfTextBytes, "alpha one\nsecond line\n"},
+        {2, tvxengine::detail::kMaxPdfTextBytes, "alpha one\nsecond line\n\fbravo two\n"},
+        {0, tvxengine::detail::kMaxPdfTextBytes, ""},
+        {3, 33, "alpha one\nsecond line\n\fbravo two\n"},
+        {3, 32, "alpha one\nsecond line\n"},
+        {3, 22, "alpha one\nsecond line\n"},
+        {3, 21, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pages) + " pages, " + std::to_string(c.textBytes) + " bytes");
+        ParsedDocument doc;
+        std::string why;
+        ASSERT_TRUE(tvxengine::detail::readPdf(threePages(), doc, why, {c.pages, c.textBytes}));
+        EXPECT_EQ(doc.text, c.text);
+        EXPECT_EQ(doc.title, "Annual Report");
+    }
+}
+
 TEST(PdfTextTest, InfoFieldsBecomeFieldsAndTheTitle) {
     ParsedDocument doc;
     std::string why;
