@@ -107,6 +107,14 @@ std::string markHtmlSource(std::string_view s, const std::vector<HitEvent>& even
     size_t afterHead = std::string::npos;  // where the body would start when it has no tag
     size_t headPlace = 0;  // where the head would start: after a doctype and the html tag
     bool inTitle = false;
+    // A hit in the title is counted but cannot be marked (a title holds no markup); with hit
+    // anchors its anchor goes to the top of the body, so that links to it still lead somewhere.
+    const bool anchors = (style.flags & kConvertHitAnchors) != 0;
+    uint32_t lastHit = 0;
+    for (const HitEvent& event : events) {
+        lastHit = std::max(lastHit, event.number);
+    }
+    std::string titleAnchors;
     size_t next = 0;  // the next event
     size_t pos = 0;
     // Copies the text up to `stop`, with the markers that fall in it.
@@ -120,6 +128,11 @@ std::string markHtmlSource(std::string_view s, const std::vector<HitEvent>& even
             pos = event.offset;
             if (!inTitle) {
                 out += event.before ? marker.Before(event.number) : marker.After(event.number);
+            } else if (anchors && event.before) {
+                titleAnchors += "<a name=\"hit" + std::to_string(event.number) + "\"></a>";
+                if (event.number == lastHit) {
+                    titleAnchors += "<a name=\"hit_last\"></a>";
+                }
             }
         }
         out.append(s.substr(pos, stop - pos));
@@ -175,7 +188,7 @@ std::string markHtmlSource(std::string_view s, const std::vector<HitEvent>& even
         } else if (closing && name == "head") {
             afterHead = out.size();
         } else if (!closing && name == "body" && !topDone) {
-            out += top;
+            out += top + titleAnchors;
             topDone = true;
         } else if ((name == "!doctype" || (!closing && name == "html")) && !headDone) {
             headPlace = out.size();
@@ -185,7 +198,7 @@ std::string markHtmlSource(std::string_view s, const std::vector<HitEvent>& even
         out += bottom;
     }
     if (!topDone) {
-        out.insert(afterHead == std::string::npos ? headPlace : afterHead, top);
+        out.insert(afterHead == std::string::npos ? headPlace : afterHead, top + titleAnchors);
     }
     if (!headDone) {
         out.insert(headPlace, head);

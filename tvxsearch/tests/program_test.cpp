@@ -111,6 +111,8 @@ TEST_F(CollectionSearchTest, ShowsAFoundDocumentWithItsHitsMarked) {
     EXPECT_NE(view.find("Status: 200"), std::string::npos) << view;
     EXPECT_EQ(countOf(view, "<mark>"), 2u) << view;
     EXPECT_NE(view.find("href=\"#hit1\">First hit"), std::string::npos);
+    // Hit 1 is the title's "Lamps": counted, not marked, its anchor at the top of the body.
+    EXPECT_NE(view.find("<a name=\"hit1\"></a>"), std::string::npos) << view;
     EXPECT_NE(view.find("hit_last"), std::string::npos);
     EXPECT_NE(view.find("<base href=\"/lights/lamps.html\""), std::string::npos);
     // Only a document the search finds can be shown: no other file is read.
