@@ -1,0 +1,163 @@
+#include "quillon/cresultscontroller.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "engine/fileconverter.h"
+#include "platform/asciitext.h"
+#include "platform/tempfolder.h"
+#include "quillon/demotext.h"
+
+namespace quillon {
+
+namespace {
+
+struct ColumnSort {
+    int key;
+    bool firstAscending;
+};
+
+// The sort key and first direction of columns 1 to 4.
+constexpr ColumnSort kColumnSorts[] = {{tvxengine::kSortByName, true},
+                                       {tvxengine::kSortByHits, false},
+                                       {tvxengine::kSortByLocation, true},
+                                       {tvxengine::kSortByDate, false}};
+constexpr int kSortFlagAlways = 0x10000;
+
+std::string HitsTitle(const std::string& name, long long hits) {
+    return name + " " + SignPadded(hits) + " hits";
+}
+
+// The last four characters of `name` are `extension` (".PDF"), whatever their case.
+bool HasExtension(const std::string& name, std::string_view extension) {
+    return name.size() >= extension.size() &&
+           platform::ascii::equalsIgnoringCase(
+               std::string_view(name).substr(name.size() - extension.size()), extension);
+}
+
+}  // namespace
+
+CResultsController::CResultsController(tvxengine::Server& engine,
+                                       std::shared_ptr<tvxengine::SearchResults> results)
+    : engine_(engine), results_(std::move(results)) {
+    FillList();
+}
+
+CResultsController::~CResultsController() {
+    if (!convertedFolder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(convertedFolder_, ignored);
+    }
+}
+
+std::string CResultsController::ListTitle() const {
+    return "\"" + results_->Request() + "\" -- " + SignPadded(results_->TotalHits()) + " hits in " +
+           SignPadded(results_->Count()) + " files";
+}
+
+void CResultsController::FillList() {
+    rows_.clear();
+    for (int i = 0; i < results_->Count(); ++i) {
+        results_->GetNthDoc(i);
+        ResultRow row;
+        row.name = results_->DocDetailItem("_shortName");
+        row.hits = SignPadded(results_->DocHitCount());
+        if (row.hits.size() < 6)
+            row.hits.insert(0, 6 - row.hits.size(), ' ');
+        row.location = results_->DocDetailItem("_location");
+        row.date = results_->DocDetailItem("_date");
+        row.tag = i;
+        rows_.push_back(std::move(row));
+    }
+}
+
+int CResultsController::SortFlags(int column, bool ascending) {
+    if (column < kNameColumn || column > kDateColumn)
+        return kSortFlagAlways;
+    return kColumnSorts[column - 1].key + (ascending ? tvxengine::kSortAscending : 0) +
+           kSortFlagAlways;
+}
+
+void CResultsController::SortByColumn(int column) {
+    if (column < kNameColumn || column > kDateColumn)
+        return;
+    sortAscending_ =
+        column == sortColumn_ ? !sortAscending_ : kColumnSorts[column - 1].firstAscending;
+    sortColumn_ = column;
+    results_->Sort(SortFlags(column, sortAscending_), "");
+    FillList();
+}
+
+ShownDocument CResultsController::Open(int tag) {
+    ShownDocument shown;
+    if (!results_->GetNthDoc(tag)) {
+        shown.error = "No document at row " + std::to_string(tag);
+        return shown;
+    }
+    const std::string name = results_->DocName();
+    const int hitCount = results_->DocHitCount();
+    if (HasExtension(name, ".PDF")) {
+        const std::string data = results_->PdfHighlightData();
+        shown.originalFile = name;
+        shown.file = name;
+        shown.fragment = data.substr(0, data.find('\n'));
+        shown.title = HitsTitle(name, 0);
+        if (shown.fragment.empty() || shown.fragment[0] != '#')
+            shown.error = kPdfHighlightError;
+    } else if (HasExtension(name, ".TIF")) {
+        shown.originalFile = name;
+        shown.file = name;
+        shown.hitTotal = hitCount;
+        shown.title = HitsTitle(name, hitCount);
+    } else {
+        shown = Convert(tag, name);
+    }
+    if (shown.error.empty()) {
+        hits_.SetHitTotal(shown.hitTotal);
+        shown_ = shown;
+    }
+    return shown;
+}
+
+ShownDocument CResultsController::Convert(int tag, const std::string& name) {
+    ShownDocument shown;
+    if (convertedFolder_.empty() &&
+        platform::makeTempFolderIn("quillon-results-", convertedFolder_) != 0) {
+        convertedFolder_.clear();
+        shown.error = "The temporary folder cannot be used for the converted document.";
+        return shown;
+    }
+    const std::string output =
+        convertedFolder_ + "/~CVT" + std::to_string(++convertedFiles_) + ".HTM";
+    auto converter = engine_.NewFileConverter();
+    converter->SetInputItem(*results_, tag);
+    converter->SetBaseHref("file://" + name);
+    converter->SetBeforeHit(kBeforeHit);
+    converter->SetAfterHit(kAfterHit);
+    converter->SetHeader(kConvertedHeader);
+    converter->SetFooter(kConvertedFooter);
+    converter->SetOutputFile(output);
+    converter->SetConvertFlags(tvxengine::kConvertHitAnchors);
+    // Conversion errors are not shown: the browser shows what the file holds.
+    converter->Execute();
+    results_->GetNthDoc(tag);
+    shown.originalFile = name;
+    shown.file = output;
+    shown.hitTotal = results_->DocHitCount();
+    shown.title = HitsTitle(name, shown.hitTotal);
+    return shown;
+}
+
+std::string CResultsController::TitleForLocation(const std::string& location) const {
+    const std::string upper = platform::ascii::toUpper(location);
+    if (upper.find("#HIT") != std::string::npos)
+        return shown_.originalFile;
+    const std::string file = platform::ascii::toUpper(shown_.file);
+    if (!file.empty() && upper.size() >= file.size() &&
+        upper.compare(upper.size() - file.size(), file.size(), file) == 0)
+        return shown_.originalFile;
+    return location;
+}
+
+}  // namespace quillon
