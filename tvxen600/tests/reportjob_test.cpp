@@ -43,6 +43,7 @@ protected:
             "docs/report.pdf",
             PdfWriter({{"kappa intro", "", "lambda body"}, {"mu next"}, {"nu end"}}).Write());
         folder->Write("docs/r&d <notes>.txt", "markup a < b & c > d sigma\n\nnext tau");
+        folder->Write("docs/hyphen.txt", "a cross-grained ticket");
         folder->Write("docs/page.html",
                       "<html><head><title>Guide</title></head><body><p>first block</p>"
                       "<p>second block with omega<br>next line</p><div>third block</div>"
@@ -127,6 +128,9 @@ const ContextCase kContextCases[] = {
      "[2/2]page two first delta\n\npage two second <<epsilon>>\n"},
     {"NeighbouringParagraphsAcrossAPageEnd", "gamma or delta", true, 0,
      "[1/3]third para <<gamma>>\n\npage two first <<delta>>\n"},
+    {"HyphenatedParts", "cross or grained", false, 0, "[1/1]<<cross>>-<<grained>>\n"},
+    {"AHyphenatedRequest", "cross-grained", false, 0, "[1/1]<<cross>>-<<grained>>\n"},
+    {"AroundAHyphenatedPart", "grained", false, 1, "[1/1]cross-<<grained>> ticket\n"},
     {"HtmlBlocksAreParagraphs", "omega", true, 0, "[1/3]second block with <<omega>>\nnext line\n"},
     {"PdfPages", "nu", false, 1, "[3/1]next\n\n<<nu>> end\n"},
     {"PdfParagraphs", "lambda", true, 0, "[1/2]<<lambda>> body\n"},
