@@ -63,12 +63,16 @@ public:
     void SetSegmentationRulesFile(const std::string& v) { v_.segmentationRulesFile = v; }
     const std::string& FieldDefinitionsFile() const { return v_.fieldDefinitionsFile; }
     void SetFieldDefinitionsFile(const std::string& v) { v_.fieldDefinitionsFile = v; }
+    // Groups of words that stand for one another, for synonym searching
+    // (docs/request-syntax.md, "Synonyms").
     const std::string& ThesaurusFile() const { return v_.thesaurusFile; }
     void SetThesaurusFile(const std::string& v) { v_.thesaurusFile = v; }
+    // More words for the connectors, such as "and=und; or=oder" (docs/request-syntax.md).
     const std::string& BooleanConnectors() const { return v_.booleanConnectors; }
     void SetBooleanConnectors(const std::string& v) { v_.booleanConnectors = v; }
     const std::string& FileTypeTableFile() const { return v_.fileTypeTableFile; }
     void SetFileTypeTableFile(const std::string& v) { v_.fileTypeTableFile = v; }
+    // "name = expansion" lines for words that begin with MacroChar (docs/request-syntax.md).
     const std::string& MacrosFile() const { return v_.macrosFile; }
     void SetMacrosFile(const std::string& v) { v_.macrosFile = v; }
     // The special characters of the request syntax (docs/request-syntax.md).

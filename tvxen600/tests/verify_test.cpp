@@ -63,14 +63,19 @@ class DamagedTableTest : public VerifyTest, public ::testing::WithParamInterface
 TEST_P(DamagedTableTest, DamageIsReported) {
     auto sound = Verify();
     EXPECT_EQ(sound->Errors().Text(), "");
-    // Garbage over the second block of the table, where its entries lie.
+    // Garbage over the end of every block of the table after the first, where a block keeps
+    // its entries, so that the blocks in use (which ones depends on what the documents hold)
+    // are hit.
     const fs::path table = folder / "index" / (GetParam() + ".glass");
-    ASSERT_GT(fs::file_size(table), 2 * 32768u) << table << " is too small to damage a block";
+    const auto size = fs::file_size(table);
+    ASSERT_GT(size, 2 * 32768u) << table << " is too small to damage a block";
     {
         std::fstream file(table, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(32768 + 200);
         const std::string garbage(4000, '\x5A');
-        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+        for (std::uintmax_t block = 32768; block + 32768 <= size; block += 32768) {
+            file.seekp(static_cast<std::streamoff>(block + 32768 - 200 - garbage.size()));
+            file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+        }
     }
     auto damaged = Verify();
     EXPECT_NE(damaged->Errors().Text().find("Index " + (folder / "index").string()),
