@@ -425,12 +425,18 @@ private:
         const std::string start = prefix + literal;
         const size_t limit = static_cast<size_t>(std::max(1, settings_.options.maxWordsToRetrieve));
         size_t added = 0;
-        for (auto it = db_.allterms_begin(start); it != db_.allterms_end(start); ++it) {
-            const std::string term = *it;
-            const std::string body = term.substr(prefix.size());
-            if (prefix.empty() && isPrefixedTerm(body)) {
-                continue;  // a prefixed term
+        const Xapian::TermIterator end = db_.allterms_end(start);
+        for (auto it = db_.allterms_begin(start); it != end; ++it) {
+            std::string term = *it;
+            // Prefixed terms (one per document, at least) are passed over a letter at a time.
+            while (prefix.empty() && isPrefixedTerm(term) && it != end) {
+                it.skip_to(std::string(1, static_cast<char>(term[0] + 1)));
+                term = it != end ? *it : std::string();
             }
+            if (it == end) {
+                break;
+            }
+            const std::string body = term.substr(prefix.size());
             if (accept(body)) {
                 out.push_back(term);
                 if (++added >= limit) {
