@@ -1,0 +1,381 @@
+// quillon's windows under a real display: start-up with and without saved settings, the search
+// dialog with its live word list, a search handed over to the results window, sorting, and a
+// found document shown with its hits marked and stepped through. A real index of a few files
+// is built in a temporary folder, where the registry hive and the temporary folder lie too.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/server.h"
+#include "quillon/app/cmainwindow.h"
+#include "quillon/app/cresultswindow.h"
+#include "quillon/app/csearchdialog.h"
+#include "quillon/app/quillonprogram.h"
+#include "quillon/demosettings.h"
+#include "quillon/mainplacement.h"
+#include "quillon/tests/testindex.h"
+#include "testsupport/tempfolder.h"
+#include "testsupport/windowtests.h"
+
+// Qt texts in gtest messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using quillon::DemoSettings;
+
+// Generous: the first page of a process also starts the web engine.
+constexpr int kTimeoutMs = 30000;
+
+class QuillonWindowsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        documents_ = new testsupport::TempFolder("quillon-documents");
+        ASSERT_EQ(quillontest::BuildIndex(*documents_,
+                                          {{"alpha.txt", "fox one. fox two. fox three. and a dog"},
+                                           {"beta.txt", "a lazy fox and a sleeping dog"},
+                                           {"gamma.txt", "cats only, nothing else here"}}),
+                  "");
+    }
+    static void TearDownTestSuite() {
+        delete documents_;
+        documents_ = nullptr;
+    }
+    static std::string IndexPath() { return (*documents_ / "index").string(); }
+
+    void SetUp() override {
+        fs::create_directories(folder_ / "registry");
+        fs::create_directories(folder_ / "temp");
+        fs::create_directories(folder_ / "data");
+        ::setenv("TOLVENIX_REGISTRY_DIR", (folder_ / "registry").c_str(), 1);
+        ::setenv("TMPDIR", (folder_ / "temp").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+    }
+    void TearDown() override {
+        StopProgram();
+        ::unsetenv("TOLVENIX_REGISTRY_DIR");
+        ::unsetenv("TMPDIR");
+        ::unsetenv("XDG_DATA_HOME");
+    }
+
+    CMainWindow* StartProgram() {
+        const char* argv[] = {"quillon"};
+        program_ = std::make_unique<QuillonProgram>(1, argv);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(program_->MainWindow(), kTimeoutMs));
+        return program_->MainWindow();
+    }
+    void StopProgram() {
+        if (!program_)
+            return;
+        program_->MainWindow()->close();
+        program_.reset();
+        QApplication::processEvents();
+    }
+
+    // Makes `window` the active one, so that focus moves (and leaves) as a user's typing does.
+    static void Activate(QWidget* window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window, kTimeoutMs));
+    }
+
+    static int Pixels(double twips, double dpi) { return quillon::TwipsToPixels(twips, dpi); }
+
+    static void Type(QPlainTextEdit* box, const QString& text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+
+    // Types `request` into a fresh search dialog on the test index and runs it to the results.
+    CResultsWindow* SearchFor(const QString& request) {
+        CSearchDialog* dialog = program_->MainWindow()->OpenSearchDialog();
+        Activate(dialog);
+        auto* indexes = dialog->findChild<QPlainTextEdit*>(QStringLiteral("IndexesToSearch"));
+        Type(indexes, QString::fromStdString(IndexPath()));
+        Type(dialog->findChild<QPlainTextEdit*>(QStringLiteral("SearchRequest")), request);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("SearchButton")),
+                          Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return program_->MainWindow()->Results() != nullptr; },
+                                    kTimeoutMs))
+            << program_->MainWindow()->StatusText().toStdString();
+        return program_->MainWindow()->Results();
+    }
+
+    static std::vector<std::string> Column(QTreeWidget* list, int column) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            texts.push_back(list->topLevelItem(i)->text(column).toStdString());
+        return texts;
+    }
+
+    static QVariant RunScript(QWebEngineView* view, const QString& script) {
+        QVariant result;
+        bool done = false;
+        view->page()->runJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kTimeoutMs)) << script.toStdString();
+        return result;
+    }
+
+    static testsupport::TempFolder* documents_;
+    testsupport::TempFolder folder_{"quillon-windows"};
+    std::unique_ptr<QuillonProgram> program_;
+};
+
+testsupport::TempFolder* QuillonWindowsTest::documents_ = nullptr;
+
+TEST_F(QuillonWindowsTest, FirstStartUsesTheDefaultPlacementAndEmptySearchFields) {
+    CMainWindow* window = StartProgram();
+    EXPECT_EQ(window->objectName(), QStringLiteral("frmMain"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("quillon"));
+    const double dpiX = window->logicalDpiX();
+    const double dpiY = window->logicalDpiY();
+    EXPECT_EQ(window->size(), QSize(Pixels(6500, dpiX), Pixels(6500, dpiY)));
+
+    CSearchDialog* dialog = window->OpenSearchDialog();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Search"));
+    EXPECT_EQ(dialog->Fields().request, "");
+    EXPECT_EQ(dialog->Fields().indexesToSearch, "");
+    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(QStringLiteral("WordList"))->toPlainText(),
+              QStringLiteral("Unable to access index"));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("MaxFilesToRetrieve"))->text(),
+              QStringLiteral("200"));
+    EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("DelayDocInfoCB"))->isChecked());
+    EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("StopButton"))->isEnabled());
+}
+
+TEST_F(QuillonWindowsTest, SavedSettingsPlaceTheWindowAndFillTheSearchDialog) {
+    DemoSettings::SaveSetting("quillon", "Settings", "MainLeft", "1500");
+    DemoSettings::SaveSetting("quillon", "Settings", "MainTop", "750");
+    DemoSettings::SaveSetting("quillon", "Settings", "MainWidth", "9000");
+    DemoSettings::SaveSetting("quillon", "Settings", "MainHeight", "7500");
+    DemoSettings::SaveSetting("TolvenixEngineDemo6", "Settings", "IndexesToSearch", IndexPath());
+    DemoSettings::SaveSetting("TolvenixEngineDemo6", "Settings", "Request", "fox");
+    CMainWindow* window = StartProgram();
+    const double dpiX = window->logicalDpiX();
+    const double dpiY = window->logicalDpiY();
+    EXPECT_EQ(window->size(), QSize(Pixels(9000, dpiX), Pixels(7500, dpiY)));
+
+    CSearchDialog* dialog = window->OpenSearchDialog();
+    EXPECT_EQ(dialog->Fields().request, "fox");
+    EXPECT_EQ(dialog->Fields().indexesToSearch, IndexPath());
+    const QString list =
+        dialog->findChild<QPlainTextEdit*>(QStringLiteral("WordList"))->toPlainText();
+    EXPECT_TRUE(list.contains(QStringLiteral("       2  fox\n"))) << list.toStdString();
+}
+
+TEST_F(QuillonWindowsTest, ClosingWritesThePlacementAndTheSearchFields) {
+    CMainWindow* window = StartProgram();
+    window->resize(Pixels(8000, window->logicalDpiX()), Pixels(6000, window->logicalDpiY()));
+    CSearchDialog* dialog = window->OpenSearchDialog();
+    Type(dialog->findChild<QPlainTextEdit*>(QStringLiteral("SearchRequest")),
+         QStringLiteral("dog"));
+    StopProgram();
+    const quillon::MainPlacement saved = quillon::MainPlacement::Read();
+    EXPECT_NEAR(saved.width, 8000, 15);
+    EXPECT_NEAR(saved.height, 6000, 15);
+    EXPECT_EQ(DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "Request", ""), "dog");
+
+    // The next start reads them back.
+    window = StartProgram();
+    EXPECT_EQ(window->OpenSearchDialog()->Fields().request, "dog");
+}
+
+TEST_F(QuillonWindowsTest, WordListFollowsTheTypedWordAndTheOptions) {
+    CMainWindow* window = StartProgram();
+    CSearchDialog* dialog = window->OpenSearchDialog();
+    Activate(dialog);
+    auto* indexes = dialog->findChild<QPlainTextEdit*>(QStringLiteral("IndexesToSearch"));
+    auto* request = dialog->findChild<QPlainTextEdit*>(QStringLiteral("SearchRequest"));
+    auto* wordList = dialog->findChild<QPlainTextEdit*>(QStringLiteral("WordList"));
+    Type(indexes, QString::fromStdString(IndexPath()));
+    Type(request, QStringLiteral("sleeping"));  // leaving the index box opens the index
+    EXPECT_TRUE(wordList->toPlainText().contains(QStringLiteral("       1  sleeping\n")))
+        << wordList->toPlainText().toStdString();
+    Type(request, QStringLiteral("cats"));
+    EXPECT_TRUE(wordList->toPlainText().contains(QStringLiteral("       1  cats\n")))
+        << wordList->toPlainText().toStdString();
+    EXPECT_FALSE(wordList->toPlainText().contains(QStringLiteral("sleeping")));
+
+    // "Show matches": the words starting with the request.
+    Type(request, QStringLiteral("fo"));
+    QTest::mouseClick(dialog->findChild<QCheckBox*>(QStringLiteral("ShowMatches")), Qt::LeftButton);
+    EXPECT_EQ(wordList->toPlainText(), QStringLiteral("       2  fox\n"));
+
+    // Regular expression clears the options it cannot be combined with.
+    auto* stemming = dialog->findChild<QCheckBox*>(QStringLiteral("StemmingCB"));
+    stemming->setChecked(true);
+    QTest::mouseClick(dialog->findChild<QCheckBox*>(QStringLiteral("RegularExpressionCB")),
+                      Qt::LeftButton);
+    EXPECT_FALSE(stemming->isChecked());
+}
+
+TEST_F(QuillonWindowsTest, SearchWithoutHitsKeepsTheDialogOpen) {
+    CMainWindow* window = StartProgram();
+    CSearchDialog* dialog = window->OpenSearchDialog();
+    QPointer<CSearchDialog> alive(dialog);
+    Type(dialog->findChild<QPlainTextEdit*>(QStringLiteral("IndexesToSearch")),
+         QString::fromStdString(IndexPath()));
+    Type(dialog->findChild<QPlainTextEdit*>(QStringLiteral("SearchRequest")),
+         QStringLiteral("zebra"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("SearchButton")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->StatusText().startsWith(QStringLiteral("Search complete.")); },
+        kTimeoutMs));
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Search complete.   0 files with  0 hits"));
+    EXPECT_TRUE(alive && alive->isVisible());
+    EXPECT_EQ(window->Results(), nullptr);
+    EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("SearchButton"))->isEnabled());
+}
+
+TEST_F(QuillonWindowsTest, SearchReachesTheResultsWindowWithRowsSortedBothWays) {
+    CMainWindow* window = StartProgram();
+    CResultsWindow* results = SearchFor(QStringLiteral(" fox "));
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(window->SearchDialog(), nullptr);  // a successful search closes the dialog
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Search complete.   2 files with  4 hits"));
+    EXPECT_EQ(results->parentWidget()->windowTitle(), QStringLiteral("Search Results: fox"));
+    EXPECT_EQ(results->findChild<QLabel*>(QStringLiteral("lblTitle0"))->text(),
+              QStringLiteral("\" fox \" --  4 hits in  2 files"));
+    QTreeWidget* list = results->List();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Hits"));
+
+    auto clickHeader = [&](int column) {
+        QHeaderView* header = list->header();
+        const QPoint centre(
+            header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+    };
+    clickHeader(1);  // hits: most first
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"alpha.txt", "beta.txt"}));
+    EXPECT_EQ(Column(list, 1), (std::vector<std::string>{"     3", "     1"}));
+    clickHeader(1);  // again: the other way
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"beta.txt", "alpha.txt"}));
+    clickHeader(0);  // name: ascending first
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"alpha.txt", "beta.txt"}));
+    clickHeader(0);
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"beta.txt", "alpha.txt"}));
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+
+    // A new search replaces the results window.
+    QPointer<CResultsWindow> first(results);
+    CResultsWindow* second = SearchFor(QStringLiteral("dog"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, kTimeoutMs));
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(window->MdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(QuillonWindowsTest, FoundDocumentShowsItsHitsMarkedAndStepsThroughThem) {
+    CMainWindow* window = StartProgram();
+    CResultsWindow* results = SearchFor(QStringLiteral("fox"));
+    ASSERT_NE(results, nullptr);
+    QUrl loadedUrl;
+    QObject::connect(results, &CResultsWindow::documentLoaded, results, [&](bool ok) {
+        if (ok)
+            loadedUrl = results->Browser()->url();
+    });
+    // Hits sorted most first, then the first row double-clicked: the three-hit document.
+    QTreeWidget* list = results->List();
+    QHeaderView* header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + header->sectionSize(1) / 2,
+                             header->height() / 2));
+    QTreeWidgetItem* first = list->topLevelItem(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->text(0), QStringLiteral("alpha.txt"));
+    Activate(window);
+    const QPoint row = list->visualItemRect(first).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    // The first document shown was converted to ~CVT1.HTM; this one is the second.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loadedUrl.fileName() == QStringLiteral("~CVT2.HTM"); },
+                                kTimeoutMs))
+        << loadedUrl.toString().toStdString();
+    EXPECT_EQ(results->Controller()->Hits().HitTotal(), 3);
+    const std::string originalFile = (*documents_ / "docs" / "alpha.txt").string();
+    EXPECT_EQ(results->findChild<QLabel*>(QStringLiteral("lblTitle1"))->text().toStdString(),
+              originalFile);
+    QWebEngineView* view = results->Browser();
+
+    // Three marked hits, each with its anchor before and after the word and the arrows to its
+    // neighbours; the top anchor and the last one.
+    EXPECT_EQ(RunScript(view, QStringLiteral("document.getElementsByName('hit1').length")).toInt(),
+              2);
+    EXPECT_EQ(RunScript(view, QStringLiteral("document.getElementsByName('hit3').length")).toInt(),
+              2);
+    EXPECT_GE(RunScript(view, QStringLiteral("document.getElementsByName('hit0').length")).toInt(),
+              1);
+    EXPECT_EQ(
+        RunScript(view, QStringLiteral("document.getElementsByName('hit_last').length")).toInt(),
+        1);
+    EXPECT_EQ(
+        RunScript(view, QStringLiteral("document.querySelectorAll('a[href*=gotoHit]').length"))
+            .toInt(),
+        1 + 2 * 3);
+
+    auto hash = [&] { return RunScript(view, QStringLiteral("window.location.hash")).toString(); };
+    auto expectHash = [&](const QString& expected) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hash() == expected; }, kTimeoutMs))
+            << "hash " << hash().toStdString() << ", expected " << expected.toStdString();
+    };
+    results->GoToNextHit();
+    expectHash(QStringLiteral("#hit1"));
+    // Clicking the title above the browser goes on to the next hit.
+    QTest::mouseClick(results->findChild<QLabel*>(QStringLiteral("lblTitle1")), Qt::LeftButton);
+    expectHash(QStringLiteral("#hit2"));
+    results->GoToNextHit();
+    expectHash(QStringLiteral("#hit_last"));
+    results->GoToNextHit();
+    expectHash(QStringLiteral("#hit0"));
+    results->GoToPrevHit();
+    expectHash(QStringLiteral("#hit_last"));
+    results->GoToPrevHit();
+    expectHash(QStringLiteral("#hit2"));
+
+    // The converted files lie in a private folder of the temporary folder and go with the
+    // window.
+    const std::string converted = results->Controller()->ConvertedFolder();
+    EXPECT_EQ(converted.rfind((folder_ / "temp").string() + "/", 0), 0u) << converted;
+    EXPECT_TRUE(fs::exists(loadedUrl.toLocalFile().toStdString()));
+    window->MdiArea()->closeAllSubWindows();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(converted); }, kTimeoutMs));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!testsupport::onlyListsTests(argc, argv) &&
+        !testsupport::displayReadyForWindowTests(argv[0]))
+        return testsupport::kNoDisplayExitCode;
+    QuillonProgram::PrepareWebEngine();
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
