@@ -5,8 +5,6 @@
 //                                     serves HTTP on ADDRESS (default 127.0.0.1:8080)
 //   tvxsearch --build-index [--index FOLDER --documents FOLDER [--include/--exclude PATTERNS]]
 //                                     builds or updates a collection's index
-#include <httplib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -14,9 +12,11 @@
 #include <vector>
 
 #include "platform/programpath.h"
+#include "platform/sharedlibrary.h"
 #include "tvxsearch/cgi.h"
 #include "tvxsearch/collection.h"
 #include "tvxsearch/searchservice.h"
+#include "tvxsearch/serve/httpserve.h"
 
 using namespace tvxsearch;
 
@@ -49,30 +49,33 @@ int serve(const std::string& address, const ServiceSettings& settings) {
     if (portText.empty() || *end != '\0' || port < 0 || port > 65535) {
         return usageError("not an address to listen on: " + address);
     }
-    httplib::Server server;
-    server.set_payload_max_length(kMaxFormBytes);
-    const auto handle = [&settings](const httplib::Request& request, httplib::Response& response) {
-        const HttpAnswer answer =
-            answerHttp(settings, request.method, request.target,
-                       request.get_header_value("Content-Type"), request.body);
-        response.status = answer.reply.status;
-        response.set_content(answer.reply.body, answer.reply.contentType.c_str());
-    };
-    server.Get(".*", handle);
-    server.Post(".*", handle);
-    int bound = static_cast<int>(port);
-    if (port == 0) {
-        bound = server.bind_to_any_port(host.c_str());
-    } else if (!server.bind_to_port(host.c_str(), bound)) {
-        bound = -1;
+    // The server lives in a library of its own beside the program (serve/httpserve.h).
+    std::string folder;
+    platform::programFolder(folder);
+    platform::SharedLibrary library;
+    std::string error;
+    ServeEntry entry = nullptr;
+    if (library.Open(folder + "/" + kServeLibrary, error) || library.Open(kServeLibrary, error)) {
+        entry = reinterpret_cast<ServeEntry>(library.Symbol(kServeEntry, error));
     }
-    if (bound < 0) {
-        std::cerr << "tvxsearch: cannot listen on " << host << ":" << port << "\n";
+    if (entry == nullptr) {
+        std::cerr << "tvxsearch: the server part cannot be loaded: " << error << "\n";
         return 1;
     }
-    // Tests and scripts read the address from the first line.
-    std::cout << "tvxsearch: serving http://" << host << ":" << bound << "/" << std::endl;
-    return server.listen_after_bind() ? 0 : 1;
+    const HttpHandler handler = [&settings](const std::string& method, const std::string& target,
+                                            const std::string& contentType, const std::string& body,
+                                            int& status, std::string& type,
+                                            std::string& replyBody) {
+        HttpAnswer answer = answerHttp(settings, method, target, contentType, body);
+        status = answer.reply.status;
+        type = std::move(answer.reply.contentType);
+        replyBody = std::move(answer.reply.body);
+    };
+    const int result = entry(host, static_cast<int>(port), kMaxFormBytes, handler, error);
+    if (result != 0) {
+        std::cerr << "tvxsearch: " << error << "\n";
+    }
+    return result;
 }
 
 }  // namespace

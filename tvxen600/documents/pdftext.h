@@ -1,4 +1,6 @@
-// Text and document information of PDF files, through poppler.
+// Text and document information of PDF files, through poppler. Poppler lives in a library of
+// its own, libtvxen600pdf.so beside libtvxen600.so (or where the dynamic loader finds it),
+// loaded on the first PDF: a program that reads none never loads it.
 #pragma once
 
 #include <cstddef>
@@ -28,9 +30,15 @@ bool looksLikePdf(std::string_view bytes);
 // as fields of those names, and Title as the title. Form feeds inside a page's text become
 // line feeds, so "\f" always marks a page boundary. False with `why` ("encrypted: a password
 // is needed", "not a readable PDF file", "larger than 2 GB") when the file cannot be read;
-// then `doc` is left empty. Poppler's own messages never reach stderr.
+// then `doc` is left empty; also when the PDF library cannot be loaded ("PDF files cannot be
+// read: ..."). Poppler's own messages never reach stderr.
 //   two pages "alpha" and "beta" => text "alpha\n\fbeta\n", type kTypePdf
 bool readPdf(std::string_view bytes, ParsedDocument& doc, std::string& why,
              const PdfLimits& limits = {});
+
+// The PDF library's file name and its entry point, a function of readPdf's type.
+constexpr const char* kPdfReaderLibrary = "libtvxen600pdf.so";
+constexpr const char* kPdfReaderEntry = "tvxen600ReadPdf";
+using PdfReaderEntry = bool (*)(std::string_view, ParsedDocument&, std::string&, const PdfLimits&);
 
 }  // namespace tvxengine::detail
