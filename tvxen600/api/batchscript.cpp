@@ -394,9 +394,10 @@ int BatchScript::Run(const std::string& text) {
                         std::to_string(builder->GetNthWordCount(i)) + " documents)");
                 }
             }
-        } else if (command == "convert" || command == "report") {
-            const std::vector<std::string> problems =
-                command == "convert" ? Convert(rest, settings) : Report(rest, settings);
+        } else if (command == "convert" || command == "report" || command == "hits") {
+            const std::vector<std::string> problems = command == "convert" ? Convert(rest, settings)
+                                                      : command == "report" ? Report(rest, settings)
+                                                                            : Hits(rest);
             for (const std::string& problem : problems) {
                 fail(problem);
             }

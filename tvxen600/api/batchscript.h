@@ -39,6 +39,8 @@ private:
     // (batchscriptoutput.cpp); each returns what went wrong, one text per error.
     std::vector<std::string> Convert(const std::string& arguments, const Settings& settings);
     std::vector<std::string> Report(const std::string& arguments, const Settings& settings);
+    // "hits N": result N's hit positions, hit byte offsets and (for a PDF) highlight data.
+    std::vector<std::string> Hits(const std::string& arguments);
 
     Server& server_;
     ScriptOutput output_;

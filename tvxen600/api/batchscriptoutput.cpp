@@ -137,4 +137,29 @@ std::vector<std::string> BatchScript::Report(const std::string& arguments,
     return job->Errors().Items();
 }
 
+std::vector<std::string> BatchScript::Hits(const std::string& arguments) {
+    int item = 0;
+    const std::string number(platform::ascii::trim(arguments, platform::ascii::isLineSpace));
+    if (!toNumber(number, item)) {
+        return {"\"hits\" needs a result number"};
+    }
+    if (!lastResults_ || !lastResults_->GetNthDoc(item - 1)) {
+        return {"\"hits\" needs a result " + std::to_string(item) +
+                " of an earlier \"search\" (results are counted from 1)"};
+    }
+    if (output_.message) {
+        output_.message("Hits in " + lastResults_->DocName() + ": " + lastResults_->DocHits());
+        // One "offset length" pair per line; each becomes a line of its own.
+        std::istringstream offsets(lastResults_->DocHitByteOffsets());
+        for (std::string line; std::getline(offsets, line);) {
+            output_.message("  bytes " + line);
+        }
+        std::istringstream pdf(lastResults_->PdfHighlightData());
+        for (std::string line; std::getline(pdf, line);) {
+            output_.message("  pdf " + line);
+        }
+    }
+    return {};
+}
+
 }  // namespace tvxengine::detail

@@ -83,6 +83,17 @@ TEST_F(BatchOutputTest, ReportWritesContextForTheChosenResults) {
     EXPECT_NE(testsupport::readFile(html).find("<html"), std::string::npos);
 }
 
+TEST_F(BatchOutputTest, HitsGivesPositionsAndTheHitsBytesInTheFile) {
+    const Result run = Run("search clam\nhits 1");
+    ASSERT_EQ(run.errorCount, 0) << run.errors[0];
+    ASSERT_GE(run.messages.size(), 2u);
+    const std::string file = folder_.Path("docs/a.txt");
+    EXPECT_EQ(run.messages[run.messages.size() - 2], "Hits in " + file + ": 7");
+    EXPECT_EQ(run.messages.back(), "  bytes 30 4");
+    EXPECT_EQ(testsupport::readFile(file).substr(30, 4), "clam");
+    EXPECT_EQ(Run("hits 9").errors.size(), 1u);
+}
+
 TEST_F(BatchOutputTest, BadArgumentsAreNamedAndNothingIsWritten) {
     const std::string out = folder_.Path("never.txt");
     struct Case {
