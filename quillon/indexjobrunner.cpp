@@ -1,0 +1,80 @@
+#include "quillon/indexjobrunner.h"
+
+#include <utility>
+
+namespace quillon {
+
+std::string IndexStatusText(int statusCode, const std::string& fileName,
+                            const std::string& fileLocation, const std::string& fileType) {
+    const std::string file = fileName + " in " + fileLocation + " (" + fileType + ")";
+    switch (statusCode) {
+        case tvxengine::kStepOpening:
+            return "Opening index";
+        case tvxengine::kStepCreating:
+            return "Creating index";
+        case tvxengine::kStepChecking:
+            return "Checking files";
+        case tvxengine::kStepIndexingFile:
+            return file;
+        case tvxengine::kStepStoringWords:
+            return file + " (storing words)";
+        case tvxengine::kStepMergingWords:
+            return "Merging words into index";
+        case tvxengine::kStepCompressing:
+            return "Compressing index";
+        case tvxengine::kStepDone:
+            return "Indexing Complete";
+        case tvxengine::kStepVerifying:
+            return "Verifying Index";
+        case tvxengine::kStepMergingIndexes:
+            return "Merging indexes";
+        default:
+            return {};
+    }
+}
+
+void IndexJobRunner::Start(std::unique_ptr<tvxengine::IndexJob> job) {
+    if (busy_ || !job)
+        return;
+    job_ = std::move(job);
+    busy_ = true;
+    stopRequested_ = false;
+    stopImmediatelyRequested_ = false;
+    job_->ExecuteInThread();
+}
+
+IndexProgress IndexJobRunner::Poll(int milliseconds) {
+    IndexProgress progress;
+    if (!job_) {
+        progress.done = true;
+        return progress;
+    }
+    const bool done = job_->IsThreadDone(milliseconds);
+    progress.kbytesToIndex = job_->KBytesToIndex();
+    progress.kbytesIndexed = job_->KBytesIndexed();
+    progress.docsIndexed = job_->DocsIndexed();
+    progress.wordsInIndex = job_->WordsInIndex();
+    if (!done) {
+        progress.percentDone = job_->PercentDone();
+        progress.status = IndexStatusText(job_->StatusCode(), job_->CurrentFileName(),
+                                          job_->CurrentFileLocation(), job_->CurrentFileType());
+        if (stopImmediatelyRequested_)
+            job_->AbortThreadImmediate();
+        else if (stopRequested_)
+            job_->AbortThread();
+        return progress;
+    }
+    progress.done = true;
+    progress.percentDone = 100;
+    progress.status = stopImmediatelyRequested_ ? "Indexing halted, index not updated"
+                      : stopRequested_          ? "Indexing halted, index partially updated"
+                                                : "Indexing Complete";
+    const tvxengine::StringList errors = job_->Errors();
+    for (int i = 0; i < errors.Count(); ++i)
+        progress.status += " " + errors.Item(i);
+    job_.reset();
+    busy_ = false;
+    return progress;
+}
+
+}  // namespace quillon
