@@ -17,6 +17,8 @@
 
 #include "plexor/app/qtentryguard.h"
 #include "quillon/app/caboutbox.h"
+#include "quillon/app/cindexdialog.h"
+#include "quillon/app/cmergedialog.h"
 #include "quillon/app/cresultswindow.h"
 #include "quillon/app/csearchdialog.h"
 #include "quillon/mainplacement.h"
@@ -29,6 +31,22 @@ namespace {
 
 constexpr const char* kNoHelp =
     "Unable to display Help Contents. There is no Help associated with this project.";
+
+// A dialog that was closed deletes itself soon; a new one takes its place.
+template <typename Dialog>
+void ForgetClosed(QPointer<Dialog>& dialog) {
+    if (dialog && dialog->isHidden())
+        dialog = nullptr;
+}
+
+// Shows a modeless dialog and brings it to the front.
+template <typename Dialog>
+Dialog* ShowModeless(Dialog* dialog) {
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
 
 }  // namespace
 
@@ -85,10 +103,14 @@ void CMainWindow::SavePlacement() const {
 
 void CMainWindow::closeEvent(QCloseEvent* event) {
     GuardQtEntry("CMainWindow::closeEvent", [&] {
-        // A running search keeps the dialog, and so the program, open.
-        if (searchDialog_ && !searchDialog_->close()) {
-            event->ignore();
-            return;
+        // A running search or index job keeps its dialog, and so the program, open.
+        const QPointer<QWidget> dialogs[] = {searchDialog_.data(), indexDialog_.data(),
+                                             mergeDialog_.data()};
+        for (const QPointer<QWidget>& dialog : dialogs) {
+            if (dialog && !dialog->close()) {
+                event->ignore();
+                return;
+            }
         }
         if (!isMinimized())
             SavePlacement();
@@ -161,15 +183,17 @@ void CMainWindow::CreateMenus() {
     stub(add(edit, "mnuEditPasteSpecial", QStringLiteral("Paste &Special...")),
          QStringLiteral("Paste Special"));
 
-    // The top-level commands: the index and merge dialogs come with the next step of the
-    // program and are disabled until then, so that no click is silently dropped.
+    // The top-level commands. Report! needs the report dialog, which comes with a later step of
+    // the program: it is disabled until then, so that no click is silently dropped.
     auto command = [this](const char* name, const QString& text) {
         QAction* action = menuBar()->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    command("mnuIndex", QStringLiteral("&Index!"))->setEnabled(false);
-    command("mnuMerge", QStringLiteral("&Merge!"))->setEnabled(false);
+    connect(command("mnuIndex", QStringLiteral("&Index!")), &QAction::triggered, this,
+            [this] { GuardQtEntry("CMainWindow::OpenIndexDialog", [&] { OpenIndexDialog(); }); });
+    connect(command("mnuMerge", QStringLiteral("&Merge!")), &QAction::triggered, this,
+            [this] { GuardQtEntry("CMainWindow::OpenMergeDialog", [&] { OpenMergeDialog(); }); });
     connect(command("mnuSearch", QStringLiteral("&Search!")), &QAction::triggered, this,
             [this] { GuardQtEntry("CMainWindow::OpenSearchDialog", [&] { OpenSearchDialog(); }); });
     command("mnuReport", QStringLiteral("&Report!"))->setEnabled(false);
@@ -314,6 +338,7 @@ void CMainWindow::handleHelp() {
 }
 
 CSearchDialog* CMainWindow::OpenSearchDialog() {
+    ForgetClosed(searchDialog_);
     if (!searchDialog_) {
         searchDialog_ = new CSearchDialog(engine_, this);
         connect(searchDialog_, &CSearchDialog::statusReported, this, &CMainWindow::ReportStatus);
@@ -323,10 +348,21 @@ CSearchDialog* CMainWindow::OpenSearchDialog() {
                                  [&] { ShowResults(std::move(results), request.toStdString()); });
                 });
     }
-    searchDialog_->show();
-    searchDialog_->raise();
-    searchDialog_->activateWindow();
-    return searchDialog_;
+    return ShowModeless(searchDialog_.data());
+}
+
+CIndexDialog* CMainWindow::OpenIndexDialog() {
+    ForgetClosed(indexDialog_);
+    if (!indexDialog_)
+        indexDialog_ = new CIndexDialog(engine_);
+    return ShowModeless(indexDialog_.data());
+}
+
+CMergeDialog* CMainWindow::OpenMergeDialog() {
+    ForgetClosed(mergeDialog_);
+    if (!mergeDialog_)
+        mergeDialog_ = new CMergeDialog(engine_, this);
+    return ShowModeless(mergeDialog_.data());
 }
 
 void CMainWindow::ShowResults(std::shared_ptr<tvxengine::SearchResults> results,

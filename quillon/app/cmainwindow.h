@@ -17,6 +17,8 @@
 class QMdiArea;
 class QStatusBar;
 class QToolBar;
+class CIndexDialog;
+class CMergeDialog;
 class CSearchDialog;
 class CResultsWindow;
 
@@ -40,6 +42,10 @@ public:
     // The search dialog, opening it (modeless) when it is not open.
     CSearchDialog* OpenSearchDialog();
     CSearchDialog* SearchDialog() const;
+    // The index dialog (modeless, a window of its own) and the merge dialog (modeless, owned
+    // by this window), opened when not open.
+    CIndexDialog* OpenIndexDialog();
+    CMergeDialog* OpenMergeDialog();
 
     // Browser command numbers of the File menu, run on the results window's browser.
     enum BrowserCommand { kSaveAs = 4, kPrint = 6, kPrintPreview = 7, kPageSetup = 8 };
@@ -65,5 +71,7 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QPointer<CSearchDialog> searchDialog_;
+    QPointer<CIndexDialog> indexDialog_;
+    QPointer<CMergeDialog> mergeDialog_;
     QPointer<CResultsWindow> theResults_;
 };

@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -24,8 +25,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/searchjob.h"
 #include "engine/server.h"
+#include "quillon/app/cindexdialog.h"
 #include "quillon/app/cmainwindow.h"
+#include "quillon/app/cmergedialog.h"
 #include "quillon/app/cresultswindow.h"
 #include "quillon/app/csearchdialog.h"
 #include "quillon/app/quillonprogram.h"
@@ -98,6 +102,11 @@ protected:
         window->activateWindow();
         QApplication::setActiveWindow(window);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window, kTimeoutMs));
+    }
+
+    // Clicks a check box on its indicator (a wide box takes no click far right of its text).
+    static void Click(QCheckBox* box) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
     }
 
     static int Pixels(double twips, double dpi) { return quillon::TwipsToPixels(twips, dpi); }
@@ -223,14 +232,13 @@ TEST_F(QuillonWindowsTest, WordListFollowsTheTypedWordAndTheOptions) {
 
     // "Show matches": the words starting with the request.
     Type(request, QStringLiteral("fo"));
-    QTest::mouseClick(dialog->findChild<QCheckBox*>(QStringLiteral("ShowMatches")), Qt::LeftButton);
+    Click(dialog->findChild<QCheckBox*>(QStringLiteral("ShowMatches")));
     EXPECT_EQ(wordList->toPlainText(), QStringLiteral("       2  fox\n"));
 
     // Regular expression clears the options it cannot be combined with.
     auto* stemming = dialog->findChild<QCheckBox*>(QStringLiteral("StemmingCB"));
     stemming->setChecked(true);
-    QTest::mouseClick(dialog->findChild<QCheckBox*>(QStringLiteral("RegularExpressionCB")),
-                      Qt::LeftButton);
+    Click(dialog->findChild<QCheckBox*>(QStringLiteral("RegularExpressionCB")));
     EXPECT_FALSE(stemming->isChecked());
 }
 
@@ -366,6 +374,106 @@ TEST_F(QuillonWindowsTest, FoundDocumentShowsItsHitsMarkedAndStepsThroughThem) {
     EXPECT_TRUE(fs::exists(loadedUrl.toLocalFile().toStdString()));
     window->MdiArea()->closeAllSubWindows();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(converted); }, kTimeoutMs));
+}
+
+TEST_F(QuillonWindowsTest, IndexDialogBuildsAnIndexThatTheSearchDialogThenOpens) {
+    CMainWindow* window = StartProgram();
+    CIndexDialog* dialog = window->OpenIndexDialog();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Index"));
+    EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("CreateCB"))->isChecked());
+    EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("AddCB"))->isChecked());
+    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(QStringLiteral("ExcludeFilters"))->toPlainText(),
+              QStringLiteral("*.exe *.dll"));
+
+    const std::string index = (folder_ / "built").string();
+    dialog->findChild<QLineEdit*>(QStringLiteral("IndexPath"))
+        ->setText(QString::fromStdString(index));
+    dialog->findChild<QLineEdit*>(QStringLiteral("DirToIndex"))
+        ->setText(QString::fromStdString((*documents_ / "docs").string()));
+    Click(dialog->findChild<QCheckBox*>(QStringLiteral("CreateCB")));
+    Click(dialog->findChild<QCheckBox*>(QStringLiteral("VerifyCB")));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("IndexButton")),
+                      Qt::LeftButton);
+    auto* status = dialog->findChild<QLineEdit*>(QStringLiteral("Status"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->Busy(); }, kTimeoutMs));
+    EXPECT_EQ(status->text(), QStringLiteral("Indexing Complete"));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("DocsIndexed"))->text(),
+              QStringLiteral("3"));
+    EXPECT_NE(dialog->findChild<QLineEdit*>(QStringLiteral("WordsInIndex"))->text(),
+              QStringLiteral("0"));
+    EXPECT_EQ(dialog->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->value(), 100);
+    EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("CloseButton"))->isEnabled());
+    EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("StopButton"))->isEnabled());
+
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CloseButton")),
+                      Qt::LeftButton);
+    EXPECT_EQ(window->OpenSearchDialog()->Fields().indexesToSearch, index);
+    EXPECT_EQ(window->OpenIndexDialog()->Fields().indexPath, index);
+    EXPECT_TRUE(window->OpenIndexDialog()->Fields().create);
+}
+
+TEST_F(QuillonWindowsTest, IndexDialogRefusesToCloseWhileRunningAndStopsImmediately) {
+    for (int i = 0; i < 3000; ++i)
+        folder_.write("many/doc" + std::to_string(i) + ".txt",
+                      "many words in document " + std::to_string(i));
+    CMainWindow* window = StartProgram();
+    CIndexDialog* dialog = window->OpenIndexDialog();
+    QPointer<CIndexDialog> alive(dialog);
+    const std::string index = (folder_ / "many-index").string();
+    dialog->findChild<QLineEdit*>(QStringLiteral("IndexPath"))
+        ->setText(QString::fromStdString(index));
+    dialog->findChild<QLineEdit*>(QStringLiteral("DirToIndex"))
+        ->setText(QString::fromStdString((folder_ / "many").string()));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("IndexButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(dialog->Busy());
+    EXPECT_FALSE(dialog->close());
+    EXPECT_TRUE(alive && alive->isVisible());
+    // The fields were written all the same.
+    EXPECT_EQ(DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "IndexPath", ""), index);
+    // Nor does the main window close under it.
+    EXPECT_FALSE(window->close());
+
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("StopButton")),
+                      Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("StopImmediatelyButton")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->Busy(); }, kTimeoutMs));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("Status"))->text(),
+              QStringLiteral("Indexing halted, index not updated"));
+    EXPECT_TRUE(dialog->close());
+}
+
+TEST_F(QuillonWindowsTest, MergeDialogMergesThreeIndexesIntoTheTarget) {
+    CMainWindow* window = StartProgram();
+    CMergeDialog* dialog = window->OpenMergeDialog();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Merge Indexes"));
+    EXPECT_EQ(dialog->parentWidget(), window);
+    // The same index three times: each document once in the target, from three sources.
+    for (int i = 1; i <= 3; ++i)
+        dialog->findChild<QLineEdit*>(QStringLiteral("MergePath%1").arg(i))
+            ->setText(QString::fromStdString(IndexPath()));
+    const std::string target = (folder_ / "merged").string();
+    dialog->findChild<QLineEdit*>(QStringLiteral("TargetIndexPath"))
+        ->setText(QString::fromStdString(target));
+    Click(dialog->findChild<QCheckBox*>(QStringLiteral("ClearTargetCB")));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("StartButton")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->Busy(); }, kTimeoutMs));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("Status"))->text(),
+              QStringLiteral("Indexing Complete"));
+    EXPECT_EQ(dialog->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->value(), 100);
+
+    auto job = program_->Engine().NewSearchJob();
+    job->SetRequest("fox");
+    job->SetIndexesToSearch(target);
+    ASSERT_TRUE(job->Execute()) << job->Errors().Text();
+    EXPECT_EQ(job->FileCount(), 2);
+    EXPECT_TRUE(dialog->close());
+    EXPECT_EQ(DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "TargetIndexPath", ""),
+              target);
+    EXPECT_EQ(DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "MergeClearTarget", ""),
+              "1");
 }
 
 }  // namespace
