@@ -1,12 +1,9 @@
 #include "quillon/cresultscontroller.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "engine/fileconverter.h"
 #include "platform/asciitext.h"
-#include "platform/tempfolder.h"
 #include "quillon/demotext.h"
 
 namespace quillon {
@@ -42,13 +39,6 @@ CResultsController::CResultsController(tvxengine::Server& engine,
                                        std::shared_ptr<tvxengine::SearchResults> results)
     : engine_(engine), results_(std::move(results)) {
     FillList();
-}
-
-CResultsController::~CResultsController() {
-    if (!convertedFolder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(convertedFolder_, ignored);
-    }
 }
 
 std::string CResultsController::ListTitle() const {
@@ -122,14 +112,11 @@ ShownDocument CResultsController::Open(int tag) {
 
 ShownDocument CResultsController::Convert(int tag, const std::string& name) {
     ShownDocument shown;
-    if (convertedFolder_.empty() &&
-        platform::makeTempFolderIn("quillon-results-", convertedFolder_) != 0) {
-        convertedFolder_.clear();
+    const std::string output = convertedFolder_.NewFileName();
+    if (output.empty()) {
         shown.error = "The temporary folder cannot be used for the converted document.";
         return shown;
     }
-    const std::string output =
-        convertedFolder_ + "/~CVT" + std::to_string(++convertedFiles_) + ".HTM";
     auto converter = engine_.NewFileConverter();
     converter->SetInputItem(*results_, tag);
     converter->SetBaseHref("file://" + name);

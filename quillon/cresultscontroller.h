@@ -14,6 +14,7 @@
 #include "engine/searchresults.h"
 #include "engine/server.h"
 #include "quillon/hitnavigator.h"
+#include "quillon/privatetempfolder.h"
 
 namespace quillon {
 
@@ -62,11 +63,11 @@ class CResultsController {
 public:
     CResultsController(tvxengine::Server& engine,
                        std::shared_ptr<tvxengine::SearchResults> results);
-    ~CResultsController();
     CResultsController(const CResultsController&) = delete;
     CResultsController& operator=(const CResultsController&) = delete;
 
     tvxengine::SearchResults& Results() { return *results_; }
+    const std::shared_ptr<tvxengine::SearchResults>& SharedResults() const { return results_; }
     // The list's title: "fox" -- 4 hits in 2 files, with the counts sign-padded.
     std::string ListTitle() const;
 
@@ -92,7 +93,7 @@ public:
     std::string TitleForLocation(const std::string& location) const;
 
     // The folder of this window's converted files; empty until the first conversion.
-    const std::string& ConvertedFolder() const { return convertedFolder_; }
+    const std::string& ConvertedFolder() const { return convertedFolder_.Path(); }
 
 private:
     ShownDocument Convert(int tag, const std::string& name);
@@ -104,8 +105,7 @@ private:
     bool sortAscending_ = false;
     HitNavigator hits_;
     ShownDocument shown_;
-    std::string convertedFolder_;
-    int convertedFiles_ = 0;
+    PrivateTempFolder convertedFolder_{"quillon-results-"};
 };
 
 }  // namespace quillon
