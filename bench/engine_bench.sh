@@ -2,26 +2,29 @@
 # The search engine (libtvxen600 through engine/) beside Xapian's omindex/quest and Recoll's
 # recollindex/recollq on the same corpus in the same run:
 #   indexing: wall and CPU time, MB/s, peak memory (GNU time's maximum resident set size) and
-#             index size (du) for engine_index, omindex and recollindex, each on a fresh index;
+#             index size (du) for engine_index, omindex and recollindex, each on a fresh index,
+#             every round in a new random order; medians over the rounds, and the median of
+#             the paired ratios ours / peer with their spread. CPU time is the fair figure on a
+#             shared machine (ours reads documents on a second thread, the peers use one);
 #   queries:  ten typical requests (bench/engine_bench.cpp's table) in-process with
 #             engine_bench (ours beside Xapian's API on omindex's database), and the same
 #             requests through quest and recollq, one process per request (start-up included).
-# Prints the tables and the ratios ours / peer (below 1 means ours is smaller or faster).
+# Prints the tables and the ratios ours / peer of times and sizes: below 1 means ours takes less
+# time or space. In the "all" rows the work differs: ours lists every document its request
+# syntax matches (the docs column says how many each found) and reads each one's hit positions.
 #
 # Usage: bash bench/engine_bench.sh
 #   BUILD=build-bench   build folder; engine_index and engine_bench are built there in Release
 #   CORPUS=DIR          where ../shared/bench-data/corpus.sh puts the corpus (made when missing;
 #                       default $BUILD/data/corpus); the "medium" set is indexed
-#   ROUNDS=1            indexing rounds; with more, each indexer runs once per round in turn and
-#                       its fastest round is shown (the one least disturbed by other load), with
-#                       the wall times of all rounds below the table
+#   ROUNDS=5            indexing rounds; each indexer runs once per round, in a random order
 #   QUEST_RUNS=20       processes per request for quest and recollq
 #   MIN_TIME=0.5        seconds per in-process benchmark (Google Benchmark's min time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build-bench}
 CORPUS=${CORPUS:-$BUILD/data/corpus}
-ROUNDS=${ROUNDS:-1}
+ROUNDS=${ROUNDS:-5}
 QUEST_RUNS=${QUEST_RUNS:-20}
 MIN_TIME=${MIN_TIME:-0.5}
 
@@ -83,9 +86,13 @@ index() {
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 : >"$work/index.txt"
 for _ in $(seq "$ROUNDS"); do
-    index ours "$work/ours-db" "$engine_index" "$work/ours-db" "$data"
-    index omindex "$work/omega-db" omindex --db "$work/omega-db" --url / "$data"
-    index recoll "$work/recoll-db" recollindex -c "$work"
+    for name in $(printf 'ours\nomindex\nrecoll\n' | shuf); do
+        case $name in
+        ours) index ours "$work/ours-db" "$engine_index" "$work/ours-db" "$data" ;;
+        omindex) index omindex "$work/omega-db" omindex --db "$work/omega-db" --url / "$data" ;;
+        recoll) index recoll "$work/recoll-db" recollindex -c "$work" ;;
+        esac
+    done
 done
 load_after_index=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -131,23 +138,24 @@ runs = {}
 for line in open(f"{work}/index.txt"):
     name, wall, cpu, rss, size = line.split()
     runs.setdefault(name, []).append((float(wall), float(cpu), int(rss), int(size)))
-rows = {name: min(r) for name, r in runs.items()}  # the fastest round
 
-print(f"Indexing {corpus_files} files, {corpus_bytes / 1e6:.1f} MB"
-      + (f" (fastest of {rounds} rounds)" if rounds > 1 else ""))
+def med(name, i):
+    return statistics.median(r[i] for r in runs[name])
+
+print(f"Indexing {corpus_files} files, {corpus_bytes / 1e6:.1f} MB, {rounds} rounds in random "
+      "order, medians")
 print(f"{'indexer':<12} {'wall s':>8} {'CPU s':>8} {'MB/s':>7} {'peak RSS MB':>12} {'index MB':>9}")
 for name in ("ours", "omindex", "recoll"):
-    wall, cpu, rss, size = rows[name]
-    print(f"{name:<12} {wall:8.2f} {cpu:8.2f} {corpus_bytes / 1e6 / wall:7.2f} {rss / 1024:12.1f} "
-          f"{size / 1024:9.1f}")
-if rounds > 1:
-    for name in ("ours", "omindex", "recoll"):
-        print(f"  {name} rounds, wall s: " + " ".join(f"{r[0]:.2f}" for r in runs[name]))
-ours = rows["ours"]
+    print(f"{name:<12} {med(name, 0):8.2f} {med(name, 1):8.2f} "
+          f"{corpus_bytes / 1e6 / med(name, 0):7.2f} {med(name, 2) / 1024:12.1f} "
+          f"{med(name, 3) / 1024:9.1f}")
+print("ours / peer, median of the paired rounds [lowest-highest]; below 1 means ours takes less")
 for peer in ("omindex", "recoll"):
-    p = rows[peer]
-    print(f"ours / {peer:<8} speed (MB/s) x{p[0] / ours[0]:.2f}  CPU time x{ours[1] / p[1]:.2f}  "
-          f"peak RSS x{ours[2] / p[2]:.2f}  index size x{ours[3] / p[3]:.2f}")
+    def paired(i):
+        ratios = [o[i] / p[i] for o, p in zip(runs["ours"], runs[peer]) if p[i]]
+        return f"{statistics.median(ratios):.2f} [{min(ratios):.2f}-{max(ratios):.2f}]"
+    print(f"  / {peer:<8} wall time {paired(0)}  CPU time {paired(1)}  peak RSS {paired(2)}  "
+          f"index size {paired(3)}")
 
 bench = {b["name"]: b for b in json.load(open(f"{work}/queries.json"))["benchmarks"]}
 cli = {}
@@ -161,7 +169,9 @@ def us(kind, name, mode, field="real_time"):
 print()
 print("Query latency in microseconds (in-process: wall time per search, CPU time in brackets;")
 print("top10 lists the ten best, all lists every document found; quest and recollq: one process")
-print("per request listing ten, start-up included)")
+print("per request listing ten, start-up included). ratio: ours / Xapian CPU time, below 1 means")
+print("ours is faster. In the all rows the work differs where the docs column differs, and ours")
+print("also reads every listed document's hit positions.")
 print(f"{'request':<10} {'ours top10':>17} {'Xapian top10':>17} {'ratio':>6} "
       f"{'ours all':>19} {'Xapian all':>17} {'ratio':>6} {'docs ours/Xap':>14} "
       f"{'quest':>7} {'recollq':>8} {'docs quest/recoll':>18}")

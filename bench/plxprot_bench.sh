@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # The local collection server (plxprot, through bench's plxserve) against nginx serving the same
-# folder in the same run: wrk at 1, 10 and 50 connections for a 10 KB and a 1 MB page; prints
-# requests per second, latency (average and 99th percentile), errors and the servers' CPU time
-# per request side by side, and the ratio of requests per second, ours / nginx.
+# folder in the same run: wrk at 1, 10 and 50 connections for a 10 KB and a 1 MB page. Each
+# round runs every cell once against each server, the two in random order; the table gives per
+# cell the medians over the rounds of requests per second, latency (average and 99th
+# percentile), errors and the servers' CPU time per request side by side, and the median of the
+# paired ratios of requests per second, ours / nginx, with their spread (above 1 means ours
+# serves more).
 #
 # Usage: bench/plxprot_bench.sh
 #   DURATION=10      seconds per wrk run
+#   ROUNDS=5         rounds (at least 5 for a median worth the name)
 #   BUILD=build-bench  build folder (configured for Release when new); plxserve is built there
 #   CORPUS=DIR       the "small" set of ../shared/bench-data/corpus.sh; without it two files of
 #                    the same sizes (10,749 and 1,033,335 bytes) are generated
 set -euo pipefail
 cd "$(dirname "$0")/.."
 DURATION=${DURATION:-10}
+ROUNDS=${ROUNDS:-5}
 BUILD=${BUILD:-build-bench}
 plxserve="$BUILD/plxprot/plxserve"
 
@@ -142,21 +147,56 @@ run_wrk() {
 }
 
 nginx_pids="$(cat "$work/nginx.pid") $(pgrep -P "$(cat "$work/nginx.pid")" | tr '\n' ' ')"
-printf 'plxprot (plxserve) vs nginx %s (2 workers), wrk %ss per run, 2 threads (1 for 1 connection), %s cores, load %s\n' \
-    "$(nginx -v 2>&1 | sed 's/.*nginx\///')" "$DURATION" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf 'cpu: server CPU time per request in microseconds (all threads or worker processes)\n'
-printf '%-8s %5s | %9s %8s %8s %4s %5s | %9s %8s %8s %4s %5s | %5s\n' \
-    file conns "ours rq/s" avg p99 err cpu "nginx rq/s" avg p99 err cpu ratio
-for file in small.html large.html; do
-    size=$(stat -c %s "$data/$file")
-    for connections in 1 10 50; do
-        read -r o_rps o_avg o_p99 o_err o_cpu < <(run_wrk "$ours_port" "$file" "$connections" \
-            "$ours_pid" -H "X-Plx-Secret: $secret" -H "Host: localhost:$ours_port")
-        read -r n_rps n_avg n_p99 n_err n_cpu < <(run_wrk "$nginx_port" "$file" "$connections" \
-            "$nginx_pids")
-        ratio=$(python3 -c "print(f'{$o_rps / $n_rps:.2f}' if $n_rps else '-')")
-        printf '%-8s %5s | %9s %8s %8s %4s %5s | %9s %8s %8s %4s %5s | %5s\n' \
-            "$((size / 1024))K" "$connections" "$o_rps" "$o_avg" "$o_p99" "$o_err" "$o_cpu" \
-            "$n_rps" "$n_avg" "$n_p99" "$n_err" "$n_cpu" "$ratio"
+: >"$work/cells.txt"
+for round in $(seq "$ROUNDS"); do
+    for file in small.html large.html; do
+        for connections in 1 10 50; do
+            # Which server goes first is drawn anew for every cell of every round.
+            if [ $((RANDOM % 2)) -eq 0 ]; then order="ours nginx"; else order="nginx ours"; fi
+            for server in $order; do
+                if [ "$server" = ours ]; then
+                    read -r rps avg p99 err cpu < <(run_wrk "$ours_port" "$file" "$connections" \
+                        "$ours_pid" -H "X-Plx-Secret: $secret" -H "Host: localhost:$ours_port")
+                else
+                    read -r rps avg p99 err cpu < <(run_wrk "$nginx_port" "$file" "$connections" \
+                        "$nginx_pids")
+                fi
+                echo "$round $file $connections $server $rps $avg $p99 $err $cpu" >>"$work/cells.txt"
+            done
+        done
     done
 done
+
+printf 'plxprot (plxserve) vs nginx %s (2 workers), wrk %ss per run, %s rounds, 2 threads (1 for 1 connection), %s cores, load %s\n' \
+    "$(nginx -v 2>&1 | sed 's/.*nginx\///')" "$DURATION" "$ROUNDS" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'medians over the rounds; cpu: server CPU time per request in microseconds (all threads or\n'
+printf 'worker processes); ratio: ours / nginx requests per second, median of the paired rounds\n'
+printf '(above 1 means ours serves more), with the lowest and highest\n'
+python3 - "$work/cells.txt" "$data" <<'PY'
+import os, statistics, sys
+
+def ms(text):
+    units = {"us": 1e-3, "ms": 1.0, "s": 1e3}
+    for unit in ("us", "ms", "s"):
+        if text.endswith(unit):
+            return float(text[: -len(unit)]) * units[unit]
+    return float(text)
+
+cells = {}
+for line in open(sys.argv[1]):
+    rnd, file, conns, server, rps, avg, p99, err, cpu = line.split()
+    cells.setdefault((file, int(conns)), {}).setdefault(rnd, {})[server] = (
+        float(rps), ms(avg), ms(p99), int(err), float(cpu))
+print(f"{'file':<8} {'conns':>5} | {'ours rq/s':>9} {'avg ms':>7} {'p99 ms':>7} {'err':>4} {'cpu':>6} "
+      f"| {'nginx rq/s':>10} {'avg ms':>7} {'p99 ms':>7} {'err':>4} {'cpu':>6} | {'ratio':>5} spread")
+for (file, conns), rounds in cells.items():
+    size = os.path.getsize(os.path.join(sys.argv[2], file)) // 1024
+    ours = [r["ours"] for r in rounds.values()]
+    nginx = [r["nginx"] for r in rounds.values()]
+    med = lambda rows, i: statistics.median(row[i] for row in rows)
+    ratios = [r["ours"][0] / r["nginx"][0] for r in rounds.values() if r["nginx"][0]]
+    print(f"{str(size) + 'K':<8} {conns:>5} | {med(ours, 0):9.0f} {med(ours, 1):7.2f} {med(ours, 2):7.2f} "
+          f"{sum(o[3] for o in ours):4d} {med(ours, 4):6.1f} | {med(nginx, 0):10.0f} {med(nginx, 1):7.2f} "
+          f"{med(nginx, 2):7.2f} {sum(n[3] for n in nginx):4d} {med(nginx, 4):6.1f} | "
+          f"{statistics.median(ratios):5.2f} {min(ratios):.2f}-{max(ratios):.2f}")
+PY
