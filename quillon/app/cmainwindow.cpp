@@ -17,8 +17,11 @@
 
 #include "plexor/app/qtentryguard.h"
 #include "quillon/app/caboutbox.h"
+#include "quillon/app/cdocumentwindow.h"
+#include "quillon/app/cfileinfowindow.h"
 #include "quillon/app/cindexdialog.h"
 #include "quillon/app/cmergedialog.h"
+#include "quillon/app/creportdialog.h"
 #include "quillon/app/cresultswindow.h"
 #include "quillon/app/csearchdialog.h"
 #include "quillon/mainplacement.h"
@@ -183,8 +186,7 @@ void CMainWindow::CreateMenus() {
     stub(add(edit, "mnuEditPasteSpecial", QStringLiteral("Paste &Special...")),
          QStringLiteral("Paste Special"));
 
-    // The top-level commands. Report! needs the report dialog, which comes with a later step of
-    // the program: it is disabled until then, so that no click is silently dropped.
+    // The top-level commands.
     auto command = [this](const char* name, const QString& text) {
         QAction* action = menuBar()->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
@@ -196,7 +198,8 @@ void CMainWindow::CreateMenus() {
             [this] { GuardQtEntry("CMainWindow::OpenMergeDialog", [&] { OpenMergeDialog(); }); });
     connect(command("mnuSearch", QStringLiteral("&Search!")), &QAction::triggered, this,
             [this] { GuardQtEntry("CMainWindow::OpenSearchDialog", [&] { OpenSearchDialog(); }); });
-    command("mnuReport", QStringLiteral("&Report!"))->setEnabled(false);
+    connect(command("mnuReport", QStringLiteral("&Report!")), &QAction::triggered, this,
+            [this] { GuardQtEntry("CMainWindow::MakeReport", [&] { MakeReport(); }); });
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
@@ -209,9 +212,10 @@ void CMainWindow::CreateMenus() {
     status->setChecked(true);
     connect(status, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
     view->addSeparator();
-    add(view, "mnuViewFileInfo", QStringLiteral("File &Info"),
-        QKeySequence(QStringLiteral("Ctrl+I")))
-        ->setEnabled(false);
+    connect(add(view, "mnuViewFileInfo", QStringLiteral("File &Info"),
+                QKeySequence(QStringLiteral("Ctrl+I"))),
+            &QAction::triggered, this,
+            [this] { GuardQtEntry("CMainWindow::ShowFileInfo", [&] { ShowFileInfo(); }); });
     view->addSeparator();
     stub(add(view, "mnuViewRefresh", QStringLiteral("&Refresh")), QStringLiteral("Refresh"));
     add(view, "mnuViewOptions", QStringLiteral("&Options..."));
@@ -318,10 +322,51 @@ void CMainWindow::handleOpen() {
 }
 
 void CMainWindow::handleNewWindow() {
-    GuardQtEntry("CMainWindow::handleNewWindow", [&] {
-        // The document window comes with the results window's next step.
-        CodeGoesHere(QStringLiteral("New"));
-    });
+    GuardQtEntry("CMainWindow::handleNewWindow",
+                 [&] { NewDocumentWindow(QStringLiteral("about:blank")); });
+}
+
+void CMainWindow::AddChild(QWidget* window) {
+    QMdiSubWindow* child = mdiArea_->addSubWindow(window);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->show();
+}
+
+CDocumentWindow* CMainWindow::NewDocumentWindow(const QString& address) {
+    auto* window = new CDocumentWindow;
+    AddChild(window);
+    window->Navigate(address);
+    return window;
+}
+
+CDocumentWindow* CMainWindow::ReportWindow() {
+    if (!reportWindow_) {
+        reportWindow_ = new CDocumentWindow;
+        AddChild(reportWindow_);
+    }
+    return reportWindow_;
+}
+
+CFileInfoWindow* CMainWindow::FileInfoWindow() const {
+    return fileInfoWindow_;
+}
+
+void CMainWindow::ShowFileInfo() {
+    if (!theResults_ || theResults_->SelectedTag() < 0)
+        return;
+    if (!fileInfoWindow_)
+        fileInfoWindow_ = new CFileInfoWindow(engine_, this);
+    fileInfoWindow_->ShowFileInfo(theResults_->SharedResults(), theResults_->SelectedTag());
+    ShowModeless(fileInfoWindow_.data());
+}
+
+void CMainWindow::MakeReport() {
+    if (!theResults_ || theResults_->SelectedTag() < 0)
+        return;
+    auto* dialog = new CReportDialog(
+        theResults_->SharedResults(), theResults_->SelectedTag(), [this] { return ReportWindow(); },
+        this);
+    ShowModeless(dialog);
 }
 
 void CMainWindow::handleAbout() {

@@ -17,6 +17,8 @@
 class QMdiArea;
 class QStatusBar;
 class QToolBar;
+class CDocumentWindow;
+class CFileInfoWindow;
 class CIndexDialog;
 class CMergeDialog;
 class CSearchDialog;
@@ -46,6 +48,15 @@ public:
     // by this window), opened when not open.
     CIndexDialog* OpenIndexDialog();
     CMergeDialog* OpenMergeDialog();
+    // The selected result's file information (View, File Info) and a report dialog for it
+    // (Report!); nothing without a results window.
+    void ShowFileInfo();
+    void MakeReport();
+    CFileInfoWindow* FileInfoWindow() const;
+    // The document window every report is shown in, opened when not open.
+    CDocumentWindow* ReportWindow();
+    // A new document window on `address` (File, New: "about:blank").
+    CDocumentWindow* NewDocumentWindow(const QString& address);
 
     // Browser command numbers of the File menu, run on the results window's browser.
     enum BrowserCommand { kSaveAs = 4, kPrint = 6, kPrintPreview = 7, kPageSetup = 8 };
@@ -66,6 +77,8 @@ private:
     void ApplySavedPlacement();
     void SavePlacement() const;
     void CodeGoesHere(const QString& what);
+    // Adds `window` to the MDI area as a child window and shows it.
+    void AddChild(QWidget* window);
 
     tvxengine::Server& engine_;
     QMdiArea* mdiArea_ = nullptr;
@@ -73,5 +86,7 @@ private:
     QPointer<CSearchDialog> searchDialog_;
     QPointer<CIndexDialog> indexDialog_;
     QPointer<CMergeDialog> mergeDialog_;
+    QPointer<CFileInfoWindow> fileInfoWindow_;
+    QPointer<CDocumentWindow> reportWindow_;
     QPointer<CResultsWindow> theResults_;
 };

@@ -141,6 +141,15 @@ void CResultsWindow::FillList() {
     }
 }
 
+std::shared_ptr<tvxengine::SearchResults> CResultsWindow::SharedResults() const {
+    return controller_ ? controller_->SharedResults() : nullptr;
+}
+
+int CResultsWindow::SelectedTag() const {
+    const QTreeWidgetItem* item = list_->currentItem();
+    return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
 void CResultsWindow::OpenSelected() {
     QTreeWidgetItem* item = list_->currentItem();
     if (!controller_ || !item)

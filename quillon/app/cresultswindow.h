@@ -37,6 +37,9 @@ public:
     QString ExecBrowserCommand(int command);
 
     quillon::CResultsController* Controller() { return controller_.get(); }
+    // The results shown and the place in them of the selected row (-1 when none).
+    std::shared_ptr<tvxengine::SearchResults> SharedResults() const;
+    int SelectedTag() const;
     QWebEngineView* Browser() const { return htmlViewer_; }
     QTreeWidget* List() const { return list_; }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -27,9 +29,13 @@
 
 #include "engine/searchjob.h"
 #include "engine/server.h"
+#include "quillon/app/caboutbox.h"
+#include "quillon/app/cdocumentwindow.h"
+#include "quillon/app/cfileinfowindow.h"
 #include "quillon/app/cindexdialog.h"
 #include "quillon/app/cmainwindow.h"
 #include "quillon/app/cmergedialog.h"
+#include "quillon/app/creportdialog.h"
 #include "quillon/app/cresultswindow.h"
 #include "quillon/app/csearchdialog.h"
 #include "quillon/app/quillonprogram.h"
@@ -474,6 +480,131 @@ TEST_F(QuillonWindowsTest, MergeDialogMergesThreeIndexesIntoTheTarget) {
               target);
     EXPECT_EQ(DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "MergeClearTarget", ""),
               "1");
+}
+
+TEST_F(QuillonWindowsTest, FileInfoShowsHitByteOffsetsMatchingTheFilesBytes) {
+    CMainWindow* window = StartProgram();
+    window->ShowFileInfo();  // no results window: nothing
+    EXPECT_EQ(window->FileInfoWindow(), nullptr);
+    CResultsWindow* results = SearchFor(QStringLiteral("fox"));
+    ASSERT_NE(results, nullptr);
+    window->ShowFileInfo();
+    CFileInfoWindow* info = window->FileInfoWindow();
+    ASSERT_NE(info, nullptr);
+    const std::string name =
+        info->findChild<QLineEdit*>(QStringLiteral("DocName"))->text().toStdString();
+    EXPECT_TRUE(fs::exists(name)) << name;
+    EXPECT_TRUE(info->findChild<QPlainTextEdit*>(QStringLiteral("DocFields"))
+                    ->toPlainText()
+                    .contains(QStringLiteral("Virtual path = ")));
+    auto* textInfo = info->findChild<QPlainTextEdit*>(QStringLiteral("TextInfo"));
+    QTest::mouseClick(info->findChild<QPushButton*>(QStringLiteral("GetHitByteOffsetsButton")),
+                      Qt::LeftButton);
+    const std::string bytes = testsupport::readFile(name);
+    const QStringList lines = textInfo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        ASSERT_EQ(parts.size(), 2) << line.toStdString();
+        EXPECT_EQ(bytes.substr(parts[0].toULongLong(), parts[1].toULongLong()), "fox")
+            << line.toStdString();
+    }
+    QTest::mouseClick(info->findChild<QPushButton*>(QStringLiteral("GetTextButton")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(textInfo->toPlainText().contains(QStringLiteral("<<fox>>")))
+        << textInfo->toPlainText().toStdString();
+}
+
+TEST_F(QuillonWindowsTest, ReportInBothPreviewsAndMadeIntoTheDocumentWindow) {
+    CMainWindow* window = StartProgram();
+    CResultsWindow* results = SearchFor(QStringLiteral("fox"));
+    ASSERT_NE(results, nullptr);
+    window->MakeReport();
+    auto* dialog = window->findChild<CReportDialog*>(QStringLiteral("frmMakeReport"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Search Report"));
+    auto* preview = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Preview"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("PreviewButton")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(preview->toPlainText().contains(QStringLiteral("<B>&lt;fox&gt;</B>")))
+        << preview->toPlainText().toStdString();
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("PreviewAsTextButton")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(preview->toPlainText().contains(QStringLiteral("<<fox>>")))
+        << preview->toPlainText().toStdString();
+    EXPECT_FALSE(preview->toPlainText().contains(QStringLiteral("<B>")));
+
+    QPointer<CReportDialog> alive(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("MakeReportButton")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, kTimeoutMs));
+    CDocumentWindow* report = window->ReportWindow();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return report->windowTitle() == QStringLiteral("Search Report"); }, kTimeoutMs))
+        << report->windowTitle().toStdString();
+    const QString file = report->Browser()->url().toLocalFile();
+    EXPECT_TRUE(file.startsWith(QString::fromStdString((folder_ / "temp").string()) + "/"))
+        << file.toStdString();
+    const QString html =
+        RunScript(report->Browser(), QStringLiteral("document.body.innerHTML")).toString();
+    EXPECT_TRUE(html.contains(QStringLiteral("alpha.txt")) ||
+                html.contains(QStringLiteral("beta.txt")))
+        << html.toStdString();
+    EXPECT_EQ(report->Hits().HitTotal(), 10);
+    // The report goes when its window closes.
+    report->parentWidget()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(file.toStdString()); }, kTimeoutMs));
+}
+
+TEST_F(QuillonWindowsTest, DocumentWindowStepsThroughHitsWithTheSameWrapRule) {
+    CMainWindow* window = StartProgram();
+    CResultsWindow* results = SearchFor(QStringLiteral("fox"));
+    ASSERT_NE(results, nullptr);
+    results->Controller()->SortByColumn(quillon::kHitsColumn);
+    const quillon::ShownDocument shown = results->Controller()->Open(0);
+    ASSERT_EQ(shown.hitTotal, 3);
+    CDocumentWindow* document = window->NewDocumentWindow(QStringLiteral("about:blank"));
+    bool loaded = false;
+    QObject::connect(document, &CDocumentWindow::documentLoaded, document,
+                     [&](bool ok) { loaded = ok && document->Browser()->url().isLocalFile(); });
+    document->ShowFile(QStringLiteral("alpha.txt"), QString::fromStdString(shown.file),
+                       shown.hitTotal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, kTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return document->windowTitle() == QStringLiteral("alpha.txt"); }, kTimeoutMs))
+        << document->windowTitle().toStdString();
+    auto hash = [&] {
+        return RunScript(document->Browser(), QStringLiteral("window.location.hash")).toString();
+    };
+    auto step = [&](const char* action, const QString& expected) {
+        document->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hash() == expected; }, kTimeoutMs))
+            << action << ": " << hash().toStdString() << ", expected " << expected.toStdString();
+    };
+    step("tbPrevHit", QStringLiteral("#hit_last"));  // from the top to the last hit
+    step("tbNextHit", QStringLiteral("#hit0"));
+    step("tbNextHit", QStringLiteral("#hit1"));
+    step("tbPrevHit", QStringLiteral("#hit0"));
+    EXPECT_FALSE(document->findChild<QAction*>(QStringLiteral("tbSearch"))->isEnabled());
+}
+
+TEST_F(QuillonWindowsTest, AboutBoxShowsTheEnginesVersionAndFolders) {
+    CMainWindow* window = StartProgram();
+    QString version;
+    QString home;
+    QTimer::singleShot(0, window, [&] {
+        auto* box = window->findChild<CAboutBox*>(QStringLiteral("frmAbout"));
+        if (!box)
+            return;
+        version = box->findChild<QLabel*>(QStringLiteral("lblEngineVersion"))->text();
+        home = box->findChild<QLineEdit*>(QStringLiteral("HomeDir"))->text();
+        box->accept();
+    });
+    window->findChild<QAction*>(QStringLiteral("mnuHelpAbout"))->trigger();
+    EXPECT_TRUE(version.startsWith(QStringLiteral("Tolvenix Engine Version ")))
+        << version.toStdString();
+    EXPECT_EQ(home.toStdString(), program_->Engine().HomeDir());
+    EXPECT_FALSE(home.isEmpty());
 }
 
 }  // namespace
