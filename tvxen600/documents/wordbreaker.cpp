@@ -71,6 +71,12 @@ void WordBreaker::Cut(std::string& folded) const {
 std::vector<Token> WordBreaker::Break(std::string_view text, uint32_t firstPosition) const {
     std::vector<Token> tokens;
     tokens.reserve(text.size() / 8);
+    ForEach(text, firstPosition, [&tokens](Token&& token) { tokens.push_back(std::move(token)); });
+    return tokens;
+}
+
+void WordBreaker::ForEach(std::string_view text, uint32_t firstPosition,
+                          const std::function<void(Token&&)>& each) const {
     uint32_t position = firstPosition;
     size_t pos = 0;
     // One compound: the parts joined by single hyphens, with their byte ranges.
@@ -86,8 +92,8 @@ std::vector<Token> WordBreaker::Break(std::string_view text, uint32_t firstPosit
             (!settings_.indexNumbers && isAllDigits(term))) {
             return false;
         }
-        tokens.push_back(Token{std::move(term), position, static_cast<uint32_t>(offset),
-                               static_cast<uint32_t>(end - offset)});
+        each(Token{std::move(term), position, static_cast<uint32_t>(offset),
+                   static_cast<uint32_t>(end - offset)});
         if (advance) {
             ++position;
         }
@@ -173,7 +179,6 @@ std::vector<Token> WordBreaker::Break(std::string_view text, uint32_t firstPosit
         pos = next;
     }
     flush();
-    return tokens;
 }
 
 }  // namespace tvxengine::detail

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,6 +40,9 @@ public:
 
     // The words of `text`, numbered from `firstPosition`.
     std::vector<Token> Break(std::string_view text, uint32_t firstPosition = 1) const;
+    // The same words handed to `each` one at a time, in order, without holding them all.
+    void ForEach(std::string_view text, uint32_t firstPosition,
+                 const std::function<void(Token&&)>& each) const;
 
     // True when `cp` is part of a word.
     bool IsWordChar(char32_t cp) const;

@@ -62,18 +62,30 @@ std::vector<std::pair<std::string, std::string>> splitSourceFields(const std::st
     return fields;
 }
 
+void forEachDocumentWord(const ParsedDocument& doc, const WordBreaker& breaker,
+                         const std::function<void(int field, Token&& word)>& each) {
+    uint32_t next = 1;
+    breaker.ForEach(doc.text, 1, [&](Token&& word) {
+        next = word.position + 1;
+        each(-1, std::move(word));
+    });
+    for (size_t f = 0; f < doc.fields.size(); ++f) {
+        next += kFieldGap;
+        breaker.ForEach(doc.fields[f].second, next, [&](Token&& word) {
+            next = word.position + 1;
+            each(static_cast<int>(f), std::move(word));
+        });
+    }
+}
+
 DocumentWords breakIntoWords(const ParsedDocument& doc, const WordBreaker& breaker) {
     DocumentWords words;
-    words.body = breaker.Break(doc.text, 1);
-    uint32_t next = words.body.empty() ? 1 : words.body.back().position + 1;
-    words.fields.reserve(doc.fields.size());
-    for (const auto& field : doc.fields) {
-        next += kFieldGap;
-        words.fields.push_back(breaker.Break(field.second, next));
-        if (!words.fields.back().empty()) {
-            next = words.fields.back().back().position + 1;
-        }
-    }
+    words.body.reserve(doc.text.size() / 8);
+    words.fields.resize(doc.fields.size());
+    forEachDocumentWord(doc, breaker, [&words](int field, Token&& word) {
+        (field < 0 ? words.body : words.fields[static_cast<size_t>(field)])
+            .push_back(std::move(word));
+    });
     return words;
 }
 

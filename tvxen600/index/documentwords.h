@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,5 +34,10 @@ struct DocumentWords {
     std::vector<std::vector<Token>> fields;  // one list per field of doc.fields, in order
 };
 DocumentWords breakIntoWords(const ParsedDocument& doc, const WordBreaker& breaker);
+
+// The same words handed to `each` one at a time, with the number of their field (-1 for the
+// body), so that a large document's words need not be held all at once.
+void forEachDocumentWord(const ParsedDocument& doc, const WordBreaker& breaker,
+                         const std::function<void(int field, Token&& word)>& each);
 
 }  // namespace tvxengine::detail

@@ -81,11 +81,24 @@ Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
                                const std::vector<std::string>& storedPatterns,
                                const WordBreaker& breaker) {
     Xapian::Document xdoc;
-    const DocumentWords words = breakIntoWords(doc, breaker);
-    for (const Token& token : words.body) {
-        xdoc.add_posting(token.term, token.position);
+    // Words go straight into the document: a large one's words are never all held at once.
+    std::vector<std::string> prefixes(doc.fields.size());
+    for (size_t f = 0; f < doc.fields.size(); ++f) {
+        const std::string& name = doc.fields[f].first;
+        if (!name.empty() && name[0] != '*') {
+            prefixes[f] = fieldPrefix(name);
+        }
     }
-    record.wordCount = static_cast<long long>(words.body.size());
+    long long bodyWords = 0;
+    forEachDocumentWord(doc, breaker, [&](int field, Token&& token) {
+        xdoc.add_posting(token.term, token.position);
+        if (field < 0) {
+            ++bodyWords;
+        } else if (!prefixes[static_cast<size_t>(field)].empty()) {
+            xdoc.add_posting(prefixes[static_cast<size_t>(field)] + token.term, token.position, 0);
+        }
+    });
+    record.wordCount = bodyWords;
     record.title =
         doc.title.empty() ? leadingText(doc.text, settings.options.titleSize) : doc.title;
     for (const Token& token : breaker.Break(doc.title, 1)) {
@@ -94,13 +107,6 @@ Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
     for (size_t f = 0; f < doc.fields.size(); ++f) {
         const auto& [name, value] = doc.fields[f];
         const bool searchableName = !name.empty() && name[0] != '*';
-        const std::string prefix = fieldPrefix(name);
-        for (const Token& token : words.fields[f]) {
-            xdoc.add_posting(token.term, token.position);
-            if (searchableName) {
-                xdoc.add_posting(prefix + token.term, token.position, 0);
-            }
-        }
         const std::string bare = searchableName ? name : name.substr(1);
         for (const std::string& pattern : storedPatterns) {
             if (wildcardMatch(pattern, bare, true) || wildcardMatch(pattern, name, true)) {
