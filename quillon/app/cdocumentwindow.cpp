@@ -88,6 +88,7 @@ CDocumentWindow::CDocumentWindow(QWidget* parent) : QWidget(parent) {
     strip->setObjectName(QStringLiteral("picAddress"));
     auto* stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(3, 0, 3, 0);
+    strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     address_ = new QComboBox(strip);
     address_->setObjectName(QStringLiteral("cboAddress"));
     address_->setEditable(true);
@@ -104,7 +105,7 @@ CDocumentWindow::CDocumentWindow(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
     layout->addWidget(toolBar_);
     layout->addWidget(strip);
-    layout->addWidget(browser_);
+    layout->addWidget(browser_, 1);
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("timTimer"));

@@ -115,6 +115,15 @@ protected:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
     }
 
+    // Saves a picture of `window` as `name` in the build folder's "screenshots".
+    static bool SaveScreenshot(QWidget* window, const char* name) {
+        const fs::path folder = fs::path(TOLVENIX_BINARY_DIR) / "screenshots";
+        fs::create_directories(folder);
+        window->resize(1024, 720);
+        QTest::qWait(500);  // lets the layout settle and the web engine paint
+        return window->grab().save(QString::fromStdString((folder / name).string()));
+    }
+
     static int Pixels(double twips, double dpi) { return quillon::TwipsToPixels(twips, dpi); }
 
     static void Type(QPlainTextEdit* box, const QString& text) {
@@ -201,6 +210,17 @@ TEST_F(QuillonWindowsTest, SavedSettingsPlaceTheWindowAndFillTheSearchDialog) {
     const QString list =
         dialog->findChild<QPlainTextEdit*>(QStringLiteral("WordList"))->toPlainText();
     EXPECT_TRUE(list.contains(QStringLiteral("       2  fox\n"))) << list.toStdString();
+}
+
+TEST_F(QuillonWindowsTest, ClosingWhileMinimizedKeepsTheSavedPlacement) {
+    DemoSettings::SaveSetting("quillon", "Settings", "MainWidth", "9000");
+    CMainWindow* window = StartProgram();
+    window->resize(Pixels(7000, window->logicalDpiX()), window->height());
+    window->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, kTimeoutMs));
+    StopProgram();
+    EXPECT_EQ(DemoSettings::GetSetting("quillon", "Settings", "MainWidth", ""), "9000");
+    EXPECT_EQ(DemoSettings::GetSetting("quillon", "Settings", "MainLeft", "none"), "none");
 }
 
 TEST_F(QuillonWindowsTest, ClosingWritesThePlacementAndTheSearchFields) {
@@ -372,6 +392,9 @@ TEST_F(QuillonWindowsTest, FoundDocumentShowsItsHitsMarkedAndStepsThroughThem) {
     expectHash(QStringLiteral("#hit_last"));
     results->GoToPrevHit();
     expectHash(QStringLiteral("#hit2"));
+
+    // A picture of the main window with the results and the document, for a person to look at.
+    EXPECT_TRUE(SaveScreenshot(window, "quillon-results.png"));
 
     // The converted files lie in a private folder of the temporary folder and go with the
     // window.
@@ -585,6 +608,8 @@ TEST_F(QuillonWindowsTest, DocumentWindowStepsThroughHitsWithTheSameWrapRule) {
     step("tbNextHit", QStringLiteral("#hit0"));
     step("tbNextHit", QStringLiteral("#hit1"));
     step("tbPrevHit", QStringLiteral("#hit0"));
+    document->parentWidget()->showMaximized();
+    EXPECT_TRUE(SaveScreenshot(window, "quillon-document.png"));
     EXPECT_FALSE(document->findChild<QAction*>(QStringLiteral("tbSearch"))->isEnabled());
 }
 
