@@ -10,9 +10,11 @@
 #include "engine/server.h"
 #include "quillon/cfileinfocontroller.h"
 #include "quillon/creportcontroller.h"
+#include "quillon/cresultscontroller.h"
 #include "quillon/privatetempfolder.h"
 #include "quillon/tests/testindex.h"
 #include "testsupport/tempfolder.h"
+#include "tvxen600/tests/pdffixture.h"
 
 namespace quillon {
 namespace {
@@ -28,7 +30,12 @@ class FileInfoAndReportTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new testsupport::TempFolder("quillon-fileinfo");
-        ASSERT_EQ(quillontest::BuildIndex(*folder_, {{"a.txt", kFirst}, {"b.txt", kSecond}}), "");
+        const std::string pdf = enginetest::PdfWriter({{"nothing here"}, {"a fox on two"}}).Write();
+        ASSERT_EQ(quillontest::BuildIndex(*folder_, {{"a.txt", kFirst},
+                                                     {"b.txt", kSecond},
+                                                     {"c.pdf", pdf.c_str()},
+                                                     {"d.TIF", "scanned fox"}}),
+                  "");
     }
     static void TearDownTestSuite() {
         delete folder_;
@@ -92,6 +99,28 @@ TEST_F(FileInfoAndReportTest, FileTextMarksTheGivenHitsAndReportsErrorsFirst) {
     EXPECT_NE(text.find("four <<fox>> five"), std::string::npos) << text;
     const std::string missing = info.FileText((*folder_ / "gone.txt").string(), "1");
     EXPECT_NE(missing.find('\n'), 0u) << missing;  // an error before the line end
+}
+
+TEST_F(FileInfoAndReportTest, PdfShowsAtItsFirstHitsPageAndImagesAsThemselves) {
+    CResultsController controller(engine_, results_);
+    const ShownDocument pdf = controller.Open(2);
+    ASSERT_TRUE(pdf.error.empty()) << pdf.error;
+    EXPECT_EQ(pdf.file, (*folder_ / "docs" / "c.pdf").string());
+    EXPECT_EQ(pdf.fragment, "#page=2&search=fox");
+    EXPECT_EQ(pdf.hitTotal, 0);
+    EXPECT_EQ(pdf.title, pdf.file + "  0 hits");
+    EXPECT_TRUE(controller.ConvertedFolder().empty());  // nothing converted
+
+    const ShownDocument image = controller.Open(3);
+    EXPECT_EQ(image.file, (*folder_ / "docs" / "d.TIF").string());
+    EXPECT_EQ(image.hitTotal, 1);
+    EXPECT_EQ(image.fragment, "");
+    EXPECT_TRUE(controller.ConvertedFolder().empty());
+
+    const FileInfoFields fields = CFileInfoController(engine_, results_, 2).Fields();
+    const size_t data = fields.docFields.find("\n#page=2&search=fox");
+    ASSERT_NE(data, std::string::npos) << fields.docFields;
+    EXPECT_LT(data, fields.docFields.find("\nVirtual path = ")) << fields.docFields;
 }
 
 TEST(ContextAmountTest, NearestWholeNumberHalvesToEven) {
