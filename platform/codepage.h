@@ -27,4 +27,10 @@ std::string codePageToUtf8(std::string_view text);
 // UTF-8 text to the code page; characters the code page lacks become "$".
 std::string utf8ToCodePage(std::string_view text);
 
+// Text in the Windows code page `number` (1252, 1250, 932, ...; iconv's "CP<number>") to
+// UTF-8, as a file names its own code page. False, with `out` empty, when iconv does not know
+// the code page; a byte that is not valid in it ends the conversion there (the part before it
+// is kept).
+bool windowsCodePageToUtf8(int number, std::string_view text, std::string& out);
+
 }  // namespace platform

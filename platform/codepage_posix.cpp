@@ -150,4 +150,14 @@ std::string utf8ToCodePage(std::string_view text) {
     return out;
 }
 
+bool windowsCodePageToUtf8(int number, std::string_view text, std::string& out) {
+    out.clear();
+    const std::string name = "CP" + std::to_string(number);
+    Converter converter("UTF-8", name.c_str());
+    if (number <= 0 || !converter.ok())
+        return false;
+    converter.convert(text, out);
+    return true;
+}
+
 }  // namespace platform
