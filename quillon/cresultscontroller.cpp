@@ -76,6 +76,8 @@ void CResultsController::SortByColumn(int column) {
         column == sortColumn_ ? !sortAscending_ : kColumnSorts[column - 1].firstAscending;
     sortColumn_ = column;
     results_->Sort(SortFlags(column, sortAscending_), "");
+    // The rows moved: the document shown has no row to step on from until one is opened.
+    shownTag_ = -1;
     FillList();
 }
 
@@ -106,7 +108,36 @@ ShownDocument CResultsController::Open(int tag) {
     if (shown.error.empty()) {
         hits_.SetHitTotal(shown.hitTotal);
         shown_ = shown;
+        shownTag_ = tag;
     }
+    return shown;
+}
+
+CResultsController::HitMove CResultsController::NextHit() {
+    HitMove move;
+    if (shownTag_ >= 0 && hits_.AtLastHit() && shownTag_ + 1 < results_->Count()) {
+        move.openTag = shownTag_ + 1;
+        return move;
+    }
+    hits_.Next();
+    return move;
+}
+
+CResultsController::HitMove CResultsController::PreviousHit() {
+    HitMove move;
+    if (shownTag_ > 0 && hits_.AtTop()) {
+        move.openTag = shownTag_ - 1;
+        move.toLastHit = true;
+        return move;
+    }
+    hits_.Previous();
+    return move;
+}
+
+ShownDocument CResultsController::OpenForHitMove(const HitMove& move) {
+    ShownDocument shown = Open(move.openTag);
+    if (shown.error.empty())
+        hits_.SetCurrentHit(move.toLastHit ? hits_.HitTotal() : 1);
     return shown;
 }
 

@@ -86,6 +86,22 @@ public:
     // What to show for the result at `tag`; the hit total becomes the document's.
     ShownDocument Open(int tag);
     HitNavigator& Hits() { return hits_; }
+    // The row of the document shown last; -1 before the first.
+    int ShownTag() const { return shownTag_; }
+
+    // Where a hit step goes. The steps run across the listed documents: from the last hit of
+    // a document on to the first hit of the next row, and from the top of a document back to
+    // the last hit of the row before; at the ends of the list they wrap within the document.
+    struct HitMove {
+        int openTag = -1;        // a row whose document is to be shown first; -1 for none
+        bool toLastHit = false;  // then go to its last hit (else its first)
+    };
+    // Steps the hit navigator when the move stays in the shown document; otherwise says which
+    // row to open (OpenForHitMove).
+    HitMove NextHit();
+    HitMove PreviousHit();
+    // Opens the row of `move` and puts the navigator on its first or last hit.
+    ShownDocument OpenForHitMove(const HitMove& move);
 
     // The browser pane's title once a page has loaded at `location` (a URL): the shown
     // document's name while the browser shows its converted file (or an anchor of it), else
@@ -105,6 +121,7 @@ private:
     bool sortAscending_ = false;
     HitNavigator hits_;
     ShownDocument shown_;
+    int shownTag_ = -1;
     PrivateTempFolder convertedFolder_{"quillon-results-"};
 };
 

@@ -18,6 +18,12 @@ public:
     int HitTotal() const { return hitTotal_; }
     int CurrentHit() const { return currentHit_; }
 
+    // Moves to hit `hit`, kept within 0 and the total.
+    void SetCurrentHit(int hit) { currentHit_ = hit < 0 ? 0 : hit > hitTotal_ ? hitTotal_ : hit; }
+    // At the last hit (or past it), or at the top.
+    bool AtLastHit() const { return currentHit_ >= hitTotal_; }
+    bool AtTop() const { return currentHit_ <= 0; }
+
     // The next hit; after the last one, the top (0).
     void Next();
     // The previous hit; before the top, the last hit.

@@ -173,15 +173,33 @@ void CResultsWindow::ShowDocument(const ShownDocument& shown) {
 void CResultsWindow::GoToNextHit() {
     if (!controller_)
         return;
-    controller_->Hits().Next();
-    GoToHit();
+    const CResultsController::HitMove move = controller_->NextHit();
+    if (move.openTag >= 0)
+        OpenForHitMove(move);
+    else
+        GoToHit();
 }
 
 void CResultsWindow::GoToPrevHit() {
     if (!controller_)
         return;
-    controller_->Hits().Previous();
-    GoToHit();
+    const CResultsController::HitMove move = controller_->PreviousHit();
+    if (move.openTag >= 0)
+        OpenForHitMove(move);
+    else
+        GoToHit();
+}
+
+void CResultsWindow::OpenForHitMove(const CResultsController::HitMove& move) {
+    const ShownDocument shown = controller_->OpenForHitMove(move);
+    if (!shown.error.empty()) {
+        QMessageBox::warning(this, QStringLiteral("quillon"), QString::fromStdString(shown.error));
+        return;
+    }
+    if (QTreeWidgetItem* item = list_->topLevelItem(move.openTag))
+        list_->setCurrentItem(item);
+    hitAfterLoad_ = true;
+    ShowDocument(shown);
 }
 
 void CResultsWindow::GoToHit() {
@@ -219,6 +237,10 @@ void CResultsWindow::handleLoadFinished(bool ok) {
                     : url.toString();
             browserTitle_->setText(
                 QString::fromStdString(controller_->TitleForLocation(location.toStdString())));
+        }
+        if (hitAfterLoad_ && ok) {
+            hitAfterLoad_ = false;
+            GoToHit();
         }
         emit documentLoaded(ok);
     });

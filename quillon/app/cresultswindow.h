@@ -58,6 +58,9 @@ private:
     void FillList();
     void ShowDocument(const quillon::ShownDocument& shown);
     void GoToHit();
+    // Shows the document of a hit step that leaves the shown one; its hit is gone to once it
+    // has loaded.
+    void OpenForHitMove(const quillon::CResultsController::HitMove& move);
 
     tvxengine::Server& engine_;
     std::unique_ptr<quillon::CResultsController> controller_;
@@ -66,4 +69,5 @@ private:
     QTreeWidget* list_ = nullptr;
     QWebEngineView* htmlViewer_ = nullptr;
     QPrinter printer_;
+    bool hitAfterLoad_ = false;
 };

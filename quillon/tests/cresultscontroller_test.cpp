@@ -150,6 +150,44 @@ TEST_F(ResultsControllerTest, HtmlDocumentLosesItsOwnScripts) {
     EXPECT_NE(html.find("function gotoHit"), std::string::npos) << html;
 }
 
+TEST_F(ResultsControllerTest, HitStepsRunOnAcrossTheListedDocuments) {
+    CResultsController controller(engine_, Search("fox"));
+    controller.SortByColumn(kNameColumn);  // a.txt 1 hit, b.txt 3, c.html 2
+    EXPECT_EQ(controller.ShownTag(), -1);
+    controller.Open(0);
+    EXPECT_EQ(controller.NextHit().openTag, -1);  // within a.txt, to its only hit
+    EXPECT_EQ(controller.Hits().Anchor(), "hit_last");
+    CResultsController::HitMove move = controller.NextHit();
+    ASSERT_EQ(move.openTag, 1);
+    EXPECT_FALSE(move.toLastHit);
+    controller.OpenForHitMove(move);
+    EXPECT_EQ(controller.ShownTag(), 1);
+    EXPECT_EQ(controller.Hits().HitTotal(), 3);
+    EXPECT_EQ(controller.Hits().Anchor(), "hit1");
+    EXPECT_EQ(controller.PreviousHit().openTag, -1);
+    EXPECT_EQ(controller.Hits().Anchor(), "hit0");
+    move = controller.PreviousHit();
+    ASSERT_EQ(move.openTag, 0);
+    EXPECT_TRUE(move.toLastHit);
+    controller.OpenForHitMove(move);
+    EXPECT_EQ(controller.Hits().Anchor(), "hit_last");
+
+    // At the ends of the list the steps wrap within the document.
+    controller.Open(0);
+    controller.Hits().SetCurrentHit(0);
+    EXPECT_EQ(controller.PreviousHit().openTag, -1);
+    EXPECT_EQ(controller.Hits().Anchor(), "hit_last");
+    controller.Open(2);
+    controller.Hits().SetCurrentHit(2);
+    EXPECT_EQ(controller.NextHit().openTag, -1);
+    EXPECT_EQ(controller.Hits().Anchor(), "hit0");
+
+    // After a sort the shown document has no row to step on from.
+    controller.SortByColumn(kNameColumn);
+    controller.Hits().SetCurrentHit(2);
+    EXPECT_EQ(controller.NextHit().openTag, -1);
+}
+
 TEST_F(ResultsControllerTest, TitleIsTheDocumentWhileItsConvertedFileIsShown) {
     CResultsController controller(engine_, Search("fox"));
     const ShownDocument shown = controller.Open(0);

@@ -386,9 +386,23 @@ TEST_F(QuillonWindowsTest, FoundDocumentShowsItsHitsMarkedAndStepsThroughThem) {
     expectHash(QStringLiteral("#hit2"));
     results->GoToNextHit();
     expectHash(QStringLiteral("#hit_last"));
+    auto* browserTitle = results->findChild<QLabel*>(QStringLiteral("lblTitle1"));
+    auto expectDocument = [&](const char* convertedName, const char* name) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return loadedUrl.fileName() == QString::fromLatin1(convertedName); }, kTimeoutMs))
+            << loadedUrl.toString().toStdString();
+        EXPECT_EQ(browserTitle->text().toStdString(), (*documents_ / "docs" / name).string());
+        EXPECT_EQ(results->List()->currentItem()->text(0).toStdString(), name);
+    };
+    // On from the last hit to the next listed document's first (and only) hit, and back from
+    // its top to the last hit of the document before.
     results->GoToNextHit();
+    expectDocument("~CVT3.HTM", "beta.txt");
+    expectHash(QStringLiteral("#hit_last"));
+    results->GoToPrevHit();
     expectHash(QStringLiteral("#hit0"));
     results->GoToPrevHit();
+    expectDocument("~CVT4.HTM", "alpha.txt");
     expectHash(QStringLiteral("#hit_last"));
     results->GoToPrevHit();
     expectHash(QStringLiteral("#hit2"));
