@@ -521,8 +521,11 @@ TEST_F(QuillonWindowsTest, MergeDialogMergesThreeIndexesIntoTheTarget) {
 
 TEST_F(QuillonWindowsTest, FileInfoShowsHitByteOffsetsMatchingTheFilesBytes) {
     CMainWindow* window = StartProgram();
-    window->ShowFileInfo();  // no results window: nothing
+    // No results window: File Info and Report! do nothing.
+    window->findChild<QAction*>(QStringLiteral("mnuViewFileInfo"))->trigger();
+    window->findChild<QAction*>(QStringLiteral("mnuReport"))->trigger();
     EXPECT_EQ(window->FileInfoWindow(), nullptr);
+    EXPECT_EQ(window->findChild<CReportDialog*>(), nullptr);
     CResultsWindow* results = SearchFor(QStringLiteral("fox"));
     ASSERT_NE(results, nullptr);
     window->ShowFileInfo();
