@@ -8,6 +8,7 @@
 #include "engine/searchjob.h"
 #include "engine/searchresults.h"
 #include "tvxen600/index/indexfolder.h"
+#include "tvxen600/index/openindexes.h"
 #include "tvxen600/search/macros.h"
 #include "tvxen600/search/requestmatcher.h"
 #include "tvxen600/search/requestparser.h"
@@ -83,6 +84,8 @@ void SearchRun::Run() {
     if (paths.empty() && request_.dirToSearch.empty()) {
         control_.AddError("No index to search");
     }
+    // Declared before `db`, which uses them: they go back to the pool once it is gone.
+    std::vector<IndexLease> leases;
     Xapian::Database db;
     std::vector<std::string> opened;
     for (const std::string& path : paths) {
@@ -90,7 +93,13 @@ void SearchRun::Run() {
             handler->ReceiveSearching(path);
         }
         try {
-            db.add_database(openIndexForReading(path));
+            // The folder's own index lives for this search only: it is not kept open.
+            if (path == folderIndex.path) {
+                db.add_database(openIndexForReading(path));
+            } else {
+                leases.push_back(leaseIndexForReading(path));
+                db.add_database(leases.back().Database());
+            }
             opened.push_back(path);
         } catch (const Xapian::Error& e) {
             control_.AddError("Unable to open index " + path + ": " + e.get_description());
