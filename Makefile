@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test quick-test run screenshots bench fuzz format clean
+.PHONY: all build test quick-test run run-quillon screenshots bench fuzz format clean
 
 all: build
 
@@ -36,6 +36,12 @@ run:
 	@bash scripts/deps run
 	$(compile)
 	bash scripts/run
+
+# quillon, the engine's search sample, on the sample library with its index ready.
+run-quillon:
+	@bash scripts/deps run
+	$(compile)
+	bash scripts/run-quillon
 
 # Pictures of plexor's main frame, once per theme, in build/screenshots/ (a virtual display
 # when there is none).
