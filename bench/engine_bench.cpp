@@ -2,8 +2,8 @@
 // database of the same corpus, for ten typical requests. Each measured run does the whole of
 // one search as a program would: open the index, read the request, find the documents and
 // read the name and title of each one listed. "top10" lists the ten best; "all" lists every
-// document found. The engine also works out each listed document's hit positions, which
-// Xapian's side does not.
+// document found. Neither side reads hit positions in the timed loop unless the request needs
+// them (phrase, near); the engine's "hits" counter comes from one more search after it.
 //
 // This benchmark program calls Xapian directly to measure the peer; product code reaches
 // Xapian only through tvxen600/.
@@ -44,13 +44,16 @@ void searchOurs(benchmark::State& state, const Request& request, int listed) {
         return;
     }
     tvxengine::Server server;
-    long long found = 0;
-    long long hits = 0;
-    for (auto _ : state) {
+    const auto newJob = [&] {
         auto job = server.NewSearchJob();
         job->SetIndexesToSearch("\"" + index + "\"");
         job->SetRequest(request.ours);
         job->SetMaxFilesToRetrieve(listed);
+        return job;
+    };
+    long long found = 0;
+    for (auto _ : state) {
+        auto job = newJob();
         job->Execute();
         auto results = job->Results();
         for (int i = 0; results->GetNthDoc(i); ++i) {
@@ -58,14 +61,15 @@ void searchOurs(benchmark::State& state, const Request& request, int listed) {
             benchmark::DoNotOptimize(results->DocDetailItem("_title"));
         }
         found = job->FileCount();
-        hits = job->HitCount();
         if (job->Errors().Count() > 0) {
             state.SkipWithError(job->Errors().Join("; ").c_str());
             break;
         }
     }
+    auto job = newJob();
+    job->Execute();
     state.counters["docs"] = static_cast<double>(found);
-    state.counters["hits"] = static_cast<double>(hits);
+    state.counters["hits"] = static_cast<double>(job->HitCount());
 }
 
 // Xapian's own: the query parser set up as quest sets it up, on omindex's database.

@@ -88,9 +88,12 @@ public:
 private:
     std::shared_ptr<detail::ServerCore> core_;
     std::string request_;
-    std::vector<detail::ResultItem> items_;
+    // Mutable: hits that the search left for later are read into the items when asked for.
+    mutable std::vector<detail::ResultItem> items_;
     int selected_ = -1;
     const detail::ResultItem* Selected() const;
+    const detail::ResultItem* SelectedWithHits() const;
+    void ReadAllHits() const;
 };
 
 }  // namespace tvxengine

@@ -52,7 +52,10 @@ detail::SearchRequest requestOf(const SearchJob& job,
 
 bool SearchJob::Execute() {
     if (!run_) {
-        run_ = std::make_unique<detail::SearchRun>(core_, requestOf(*this, core_));
+        detail::SearchRequest request = requestOf(*this, core_);
+        // Nobody reads the counts while the search runs here.
+        request.hitsWhenAsked = request.handler == nullptr;
+        run_ = std::make_unique<detail::SearchRun>(core_, std::move(request));
     }
     detail::SearchRun* run = run_.get();
     run->Control().RunHere([run] { run->Run(); });
@@ -81,7 +84,7 @@ long long SearchJob::FileCount() const {
     return run_ ? run_->fileCount.load() : 0;
 }
 long long SearchJob::HitCount() const {
-    return run_ ? run_->hitCount.load() : 0;
+    return run_ ? run_->HitCount() : 0;
 }
 
 StringList SearchJob::Errors() const {

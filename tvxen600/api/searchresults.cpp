@@ -8,6 +8,7 @@
 #include "tvxen600/index/hitoffsets.h"
 #include "tvxen600/index/pdfhighlight.h"
 #include "tvxen600/search/resultitem.h"
+#include "tvxen600/search/searchrun.h"
 
 namespace tvxengine {
 
@@ -29,20 +30,35 @@ const detail::ResultItem* SearchResults::Selected() const {
     return selected_ >= 0 ? &items_[static_cast<size_t>(selected_)] : nullptr;
 }
 
+const detail::ResultItem* SearchResults::SelectedWithHits() const {
+    if (selected_ < 0) {
+        return nullptr;
+    }
+    detail::ResultItem& item = items_[static_cast<size_t>(selected_)];
+    detail::readHits(item);
+    return &item;
+}
+
+void SearchResults::ReadAllHits() const {
+    for (detail::ResultItem& item : items_) {
+        detail::readHits(item);
+    }
+}
+
 std::string SearchResults::DocName() const {
     return Selected() ? Selected()->name : "";
 }
 
 int SearchResults::DocHitCount() const {
-    return Selected() ? static_cast<int>(Selected()->hits.size()) : 0;
+    return SelectedWithHits() ? static_cast<int>(SelectedWithHits()->hits.size()) : 0;
 }
 
 std::string SearchResults::DocHits() const {
-    return Selected() ? detail::hitsText(Selected()->hits) : "";
+    return SelectedWithHits() ? detail::hitsText(SelectedWithHits()->hits) : "";
 }
 
 std::vector<uint32_t> SearchResults::DocHitPositions() const {
-    return Selected() ? Selected()->hits : std::vector<uint32_t>();
+    return SelectedWithHits() ? SelectedWithHits()->hits : std::vector<uint32_t>();
 }
 
 double SearchResults::DocScore() const {
@@ -50,14 +66,17 @@ double SearchResults::DocScore() const {
 }
 
 std::string SearchResults::DocDetailItem(const std::string& name) const {
-    return Selected() ? detail::detailItem(*Selected(), name) : "";
+    const detail::ResultItem* item =
+        platform::ascii::equalsIgnoringCase(name, "_hitCount") ? SelectedWithHits() : Selected();
+    return item ? detail::detailItem(*item, name) : "";
 }
 
 std::string SearchResults::DocDetails() const {
-    return Selected() ? detail::detailText(*Selected()) : "";
+    return SelectedWithHits() ? detail::detailText(*SelectedWithHits()) : "";
 }
 
 long long SearchResults::TotalHits() const {
+    ReadAllHits();
     long long total = 0;
     for (const auto& item : items_) {
         total += static_cast<long long>(item.hits.size());
@@ -66,6 +85,9 @@ long long SearchResults::TotalHits() const {
 }
 
 void SearchResults::Sort(int flags, const std::string& field) {
+    if (!field.empty() || (flags & kSortByHits)) {
+        ReadAllHits();  // a field may be "_hitCount"
+    }
     const bool ascending = (flags & kSortAscending) != 0;
     using Item = detail::ResultItem;
     const auto lowerName = [](const Item& item) {
@@ -109,7 +131,7 @@ std::string SearchResults::PdfHighlightData() const {
     if (core_) {
         fallback = detail::readingSettingsOf(*core_->Settings());
     }
-    return detail::pdfHighlightData(*Selected(), fallback);
+    return detail::pdfHighlightData(*SelectedWithHits(), fallback);
 }
 
 std::vector<std::pair<uint64_t, uint64_t>> SearchResults::DocHitByteRanges() const {
@@ -121,7 +143,7 @@ std::vector<std::pair<uint64_t, uint64_t>> SearchResults::DocHitByteRanges() con
         fallback = detail::readingSettingsOf(*core_->Settings());
     }
     try {
-        return detail::hitFileRanges(*Selected(), fallback);
+        return detail::hitFileRanges(*SelectedWithHits(), fallback);
     } catch (const std::exception&) {
         return {};  // out of memory for the file: nothing to show
     }
@@ -132,6 +154,7 @@ std::string SearchResults::DocHitByteOffsets() const {
 }
 
 std::unique_ptr<ReportJob> SearchResults::NewSearchReportJob() const {
+    ReadAllHits();
     return std::make_unique<ReportJob>(core_, items_);
 }
 

@@ -115,20 +115,27 @@ void absorb(Eval& into, const Eval& from) {
     }
 }
 
-Eval evaluate(const Node& node, DocTerms& terms) {
+// Without `withHits`, a one-word phrase is decided by its words' presence alone.
+Eval evaluate(const Node& node, DocTerms& terms, bool withHits) {
     Eval result;
     switch (node.kind) {
         case RequestNode::kAll:
             result.matched = true;
             return result;
         case RequestNode::kField:
-            return evaluate(*node.children[0], terms);
+            return evaluate(*node.children[0], terms, withHits);
         case RequestNode::kRange:
             result.matched = node.range.Holds(terms.Value(node.range.slot));
             return result;
         case RequestNode::kPhrase: {
             if (node.empty) {
                 result.neutral = true;
+                return result;
+            }
+            if (!withHits && node.slots.size() == 1) {
+                result.matched =
+                    std::any_of(node.slots[0].begin(), node.slots[0].end(),
+                                [&](const std::string& term) { return terms.Has(term); });
                 return result;
             }
             std::vector<std::vector<uint32_t>> sets(node.slots.size());
@@ -182,8 +189,8 @@ Eval evaluate(const Node& node, DocTerms& terms) {
         default:
             break;
     }
-    Eval left = evaluate(*node.children[0], terms);
-    Eval right = evaluate(*node.children[1], terms);
+    Eval left = evaluate(*node.children[0], terms, withHits);
+    Eval right = evaluate(*node.children[1], terms, withHits);
     if (left.neutral && node.kind != RequestNode::kNot) {
         return right;
     }
@@ -257,6 +264,14 @@ void collectTerms(const Node& node, std::vector<std::string>& terms) {
     for (const auto& child : node.children) {
         collectTerms(*child, terms);
     }
+}
+
+// True when `node` or a node under it decides by word positions.
+bool positional(const Node& node) {
+    return (node.kind == RequestNode::kPhrase && node.slots.size() > 1) ||
+           node.kind == RequestNode::kNear ||
+           std::any_of(node.children.begin(), node.children.end(),
+                       [](const auto& child) { return positional(*child); });
 }
 
 // True when the query of `node` finds more documents than the node matches.
@@ -472,6 +487,7 @@ RequestMatcher::RequestMatcher(const RequestNode& root, const Xapian::Database& 
     if (std::optional<Xapian::Query> q = build(*root_)) {
         query_ = *q;
     }
+    positional_ = positional(*root_);
     collectTerms(*root_, terms_);
     std::sort(terms_.begin(), terms_.end());
     terms_.erase(std::unique(terms_.begin(), terms_.end()), terms_.end());
@@ -506,9 +522,13 @@ void RequestMatcher::Prepare(std::vector<Xapian::docid> dids) {
     holders_.prepared = std::move(dids);
 }
 
-DocMatch RequestMatcher::Match(Xapian::docid did) const {
+bool RequestMatcher::NeedsPositions() const {
+    return positional_;
+}
+
+DocMatch RequestMatcher::Match(Xapian::docid did, bool withHits) const {
     DocTerms terms(db_, did, holders_);
-    Eval eval = evaluate(*root_, terms);
+    Eval eval = evaluate(*root_, terms, withHits || positional_);
     DocMatch match;
     match.matched = eval.matched;
     match.hits = std::move(eval.hits);

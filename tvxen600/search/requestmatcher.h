@@ -36,8 +36,12 @@ public:
     // False when no word of the request can be searched (all noise words, say).
     bool Searchable() const;
     const Xapian::Query& Query() const { return query_; }
-    // The exact check of document `did` of the database given to the constructor.
-    DocMatch Match(Xapian::docid did) const;
+    // The exact check of document `did` of the database given to the constructor. Without
+    // `withHits`, a request that NeedsPositions not is decided without reading hit positions
+    // (hits and hitsByWord stay empty).
+    DocMatch Match(Xapian::docid did, bool withHits = true) const;
+    // True when whether a document matches depends on where its words are (phrases, near).
+    bool NeedsPositions() const;
     // Finds out which of the documents `dids` hold which index words of the request, with one
     // pass over each word's posting list, so that Match need not read those documents' term
     // lists. Replaces what an earlier call found.
@@ -56,6 +60,7 @@ private:
     Xapian::Query query_;
     std::vector<std::string> terms_;  // every index word the request stands for
     Holders holders_;
+    bool positional_ = false;
 };
 
 }  // namespace tvxengine::detail

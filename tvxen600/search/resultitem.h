@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tvxen600/index/docrecord.h"
 
 namespace tvxengine::detail {
+
+struct HitReader;
 
 struct ResultItem {
     std::string name;       // full name: a relative file name resolved against the index
@@ -17,7 +20,13 @@ struct ResultItem {
     std::vector<uint32_t> hits;  // word positions, ascending
     std::map<std::string, int> hitsByWord;
     double score = 0;
+    // Set when the search left the hits to be read when asked for (see readHits).
+    std::shared_ptr<HitReader> hitReader;
+    uint32_t docId = 0;  // in the hit reader's database
 };
+
+// Reads the hits of `item` when they were left for later; does nothing otherwise.
+void readHits(ResultItem& item);
 
 // The detail item `name` of `item` ("_shortName", "_date", ... or a stored field, any case).
 std::string detailItem(const ResultItem& item, const std::string& name);

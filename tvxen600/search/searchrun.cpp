@@ -1,5 +1,6 @@
 #include "tvxen600/search/searchrun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,40 @@ std::shared_ptr<SearchResults> SearchRun::Results() const {
 void SearchRun::Finish(std::shared_ptr<SearchResults> results) {
     std::lock_guard<std::mutex> lock(resultsMutex_);
     results_ = std::move(results);
+}
+
+long long SearchRun::HitCount() const {
+    if (hitsLeft_) {
+        if (const std::shared_ptr<SearchResults> results = Results()) {
+            return results->TotalHits();
+        }
+    }
+    return hitCount_;
+}
+
+void readHits(ResultItem& item) {
+    if (!item.hitReader) {
+        return;
+    }
+    const std::shared_ptr<HitReader> reader = std::move(item.hitReader);  // read once
+    std::lock_guard<std::mutex> lock(reader->mutex);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            DocMatch match = reader->matcher->Match(item.docId);
+            item.hits = std::move(match.hits);
+            item.hitsByWord = std::move(match.hitsByWord);
+            return;
+        } catch (const Xapian::DatabaseModifiedError&) {
+            // An index job wrote twice since the search: read the latest commit.
+            try {
+                reader->db.reopen();
+            } catch (const Xapian::Error&) {
+                return;
+            }
+        } catch (const Xapian::Error&) {
+            return;  // the document cannot be read any more: no hits to show
+        }
+    }
 }
 
 void SearchRun::Run() {
@@ -84,9 +119,9 @@ void SearchRun::Run() {
     if (paths.empty() && request_.dirToSearch.empty()) {
         control_.AddError("No index to search");
     }
-    // Declared before `db`, which uses them: they go back to the pool once it is gone.
-    std::vector<IndexLease> leases;
-    Xapian::Database db;
+    const auto reader = std::make_shared<HitReader>();
+    std::vector<IndexLease>& leases = reader->leases;
+    Xapian::Database& db = reader->db;
     std::vector<std::string> opened;
     for (const std::string& path : paths) {
         if (handler != nullptr && path != folderIndex.path) {
@@ -135,7 +170,17 @@ void SearchRun::Run() {
     }
     try {
         std::vector<std::string> notes;
-        RequestMatcher matcher(*parsed.root, db, *settings, matchOptions, notes);
+        reader->matcher =
+            std::make_unique<RequestMatcher>(*parsed.root, db, *settings, matchOptions, notes);
+        RequestMatcher& matcher = *reader->matcher;
+        // Hits are read when asked for where the request is decided without them, of local
+        // indexes that outlive the search.
+        const bool hitsLeft =
+            request_.hitsWhenAsked && handler == nullptr && !matcher.NeedsPositions() &&
+            folderIndex.path.empty() &&
+            std::none_of(opened.begin(), opened.end(),
+                         [](const std::string& path) { return isRemoteIndex(path); });
+        hitsLeft_ = hitsLeft;
         for (const std::string& note : notes) {
             control_.AddError(note);
         }
@@ -165,7 +210,7 @@ void SearchRun::Run() {
                     return false;
                 }
                 const Xapian::docid did = *it;
-                DocMatch match = matcher.Match(did);
+                DocMatch match = matcher.Match(did, !hitsLeft);
                 if (!match.matched) {
                     return true;
                 }
@@ -185,9 +230,13 @@ void SearchRun::Run() {
                 }
                 item.hits = std::move(match.hits);
                 item.hitsByWord = std::move(match.hitsByWord);
+                if (hitsLeft) {
+                    item.hitReader = reader;
+                    item.docId = did;
+                }
                 item.score = it.get_weight();
                 ++fileCount;
-                hitCount += static_cast<long long>(item.hits.size());
+                hitCount_ += static_cast<long long>(item.hits.size());
                 if (handler != nullptr) {
                     handler->ReceiveHits(hitsText(item.hits));
                     handler->ReceiveHitCountByWord(hitsByWordText(item.hitsByWord));

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tvxen600/api/servercore.h"
+#include "tvxen600/index/openindexes.h"
+#include "tvxen600/search/requestmatcher.h"
 #include "tvxen600/support/jobcontrol.h"
 
 namespace tvxengine {
@@ -51,6 +53,19 @@ struct SearchRequest {
                               std::string&)>
         indexFolder;
     JobStatusHandler* handler = nullptr;
+    // Hit positions may be read when a caller asks for them rather than during the search
+    // (when no handler is told of each document's hits and nobody reads the counts meanwhile).
+    bool hitsWhenAsked = false;
+};
+
+// What a search keeps to read its documents' hits after it ended: the databases it searched
+// (taken out of the pool until the last of its results goes) and its matcher. Shared by the
+// items of one search; reads one at a time.
+struct HitReader {
+    std::vector<IndexLease> leases;
+    Xapian::Database db;  // the leases' databases together
+    std::unique_ptr<RequestMatcher> matcher;
+    std::mutex mutex;
 };
 
 class SearchRun {
@@ -62,7 +77,8 @@ public:
     std::shared_ptr<SearchResults> Results() const;
 
     std::atomic<long long> fileCount{0};
-    std::atomic<long long> hitCount{0};
+    // Hits in the documents found so far; all of them once the search ended.
+    long long HitCount() const;
 
 private:
     void Finish(std::shared_ptr<SearchResults> results);
@@ -71,7 +87,9 @@ private:
     SearchRequest request_;
     mutable std::mutex resultsMutex_;
     std::shared_ptr<SearchResults> results_;
-    JobControl control_;  // last: joins a running thread before the rest goes
+    std::atomic<long long> hitCount_{0};
+    std::atomic<bool> hitsLeft_{false};  // the results' hits are read when asked for
+    JobControl control_;                 // last: joins a running thread before the rest goes
 };
 
 }  // namespace tvxengine::detail
