@@ -281,6 +281,41 @@ bool approximate(const Node& node) {
                        [](const auto& child) { return approximate(*child); });
 }
 
+// True when the Xapian query of a near node holds only where the check holds too.
+bool simpleNear(const Node& node) {
+    const Node& a = *node.children[0];
+    const Node& b = *node.children[1];
+    return a.kind == RequestNode::kPhrase && b.kind == RequestNode::kPhrase &&
+           a.slots.size() == 1 && b.slots.size() == 1 && a.weight == 0 && b.weight == 0;
+}
+
+// True when every document that the query of `node` finds passes the check of `node`: the
+// query is as strict as the check or stricter. A phrase's query asks for its words at
+// consecutive positions, a simple near's for the two words at most `distance` apart, which
+// the check accepts too. The right of a "not" must find exactly what its check accepts; the
+// check of a phrase or near accepts more (a document indexed without positions).
+bool queryDecides(const Node& node) {
+    switch (node.kind) {
+        case RequestNode::kAll:
+        case RequestNode::kPhrase:
+            return true;
+        case RequestNode::kRange:
+            return !node.rangeByRecord;
+        case RequestNode::kField:
+            return queryDecides(*node.children[0]);
+        case RequestNode::kAnd:
+        case RequestNode::kOr:
+            return queryDecides(*node.children[0]) && queryDecides(*node.children[1]);
+        case RequestNode::kNot:
+            return queryDecides(*node.children[0]) && queryDecides(*node.children[1]) &&
+                   !positional(*node.children[1]);
+        case RequestNode::kNear:
+            return simpleNear(node);
+        default:
+            return false;
+    }
+}
+
 Xapian::Query rangeQuery(const Node& node) {
     const RangeCondition& range = node.range;
     if (range.low > range.high) {
@@ -355,12 +390,7 @@ std::optional<Xapian::Query> build(const Node& node) {
             }
             return Xapian::Query(Xapian::Query::OP_AND_NOT, *left, *right);
         default: {
-            const Node& a = *node.children[0];
-            const Node& b = *node.children[1];
-            const bool simple = a.kind == RequestNode::kPhrase && b.kind == RequestNode::kPhrase &&
-                                a.slots.size() == 1 && b.slots.size() == 1 && a.weight == 0 &&
-                                b.weight == 0;
-            if (simple) {
+            if (simpleNear(node)) {
                 const Xapian::Query both[] = {*left, *right};
                 return Xapian::Query(Xapian::Query::OP_NEAR, both, both + 2,
                                      static_cast<Xapian::termcount>(node.distance + 1));
@@ -488,6 +518,7 @@ RequestMatcher::RequestMatcher(const RequestNode& root, const Xapian::Database& 
         query_ = *q;
     }
     positional_ = positional(*root_);
+    queryDecides_ = queryDecides(*root_);
     collectTerms(*root_, terms_);
     std::sort(terms_.begin(), terms_.end());
     terms_.erase(std::unique(terms_.begin(), terms_.end()), terms_.end());

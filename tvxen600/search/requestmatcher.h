@@ -42,6 +42,10 @@ public:
     DocMatch Match(Xapian::docid did, bool withHits = true) const;
     // True when whether a document matches depends on where its words are (phrases, near).
     bool NeedsPositions() const;
+    // True when every document that Query finds passes Match, so that the check may be left
+    // out: no range read from document records, no near of more than two words, no phrase or
+    // near on the right of a "not".
+    bool QueryDecides() const { return queryDecides_; }
     // Finds out which of the documents `dids` hold which index words of the request, with one
     // pass over each word's posting list, so that Match need not read those documents' term
     // lists. Replaces what an earlier call found.
@@ -61,6 +65,7 @@ private:
     std::vector<std::string> terms_;  // every index word the request stands for
     Holders holders_;
     bool positional_ = false;
+    bool queryDecides_ = false;
 };
 
 }  // namespace tvxengine::detail

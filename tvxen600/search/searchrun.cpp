@@ -173,11 +173,13 @@ void SearchRun::Run() {
         reader->matcher =
             std::make_unique<RequestMatcher>(*parsed.root, db, *settings, matchOptions, notes);
         RequestMatcher& matcher = *reader->matcher;
-        // Hits are read when asked for where the request is decided without them, of local
-        // indexes that outlive the search.
+        // Hits are read when asked for where the request is decided without them (by the
+        // query alone, or by the presence of its words), of local indexes that outlive the
+        // search.
+        const bool checked = !matcher.QueryDecides();
         const bool hitsLeft =
-            request_.hitsWhenAsked && handler == nullptr && !matcher.NeedsPositions() &&
-            folderIndex.path.empty() &&
+            request_.hitsWhenAsked && handler == nullptr &&
+            (!checked || !matcher.NeedsPositions()) && folderIndex.path.empty() &&
             std::none_of(opened.begin(), opened.end(),
                          [](const std::string& path) { return isRemoteIndex(path); });
         hitsLeft_ = hitsLeft;
@@ -210,7 +212,12 @@ void SearchRun::Run() {
                     return false;
                 }
                 const Xapian::docid did = *it;
-                DocMatch match = matcher.Match(did, !hitsLeft);
+                DocMatch match;
+                if (hitsLeft && !checked) {
+                    match.matched = true;
+                } else {
+                    match = matcher.Match(did, !hitsLeft);
+                }
                 if (!match.matched) {
                     return true;
                 }
@@ -254,11 +261,13 @@ void SearchRun::Run() {
             bool done = false;
             while (!done && first < total) {
                 const Xapian::MSet mset = enquire.get_mset(first, slice);
-                std::vector<Xapian::docid> dids;
-                for (auto it = mset.begin(); it != mset.end(); ++it) {
-                    dids.push_back(*it);
+                if (!hitsLeft || checked) {
+                    std::vector<Xapian::docid> dids;
+                    for (auto it = mset.begin(); it != mset.end(); ++it) {
+                        dids.push_back(*it);
+                    }
+                    matcher.Prepare(std::move(dids));
                 }
-                matcher.Prepare(std::move(dids));
                 for (auto it = mset.begin(); it != mset.end() && !done; ++it) {
                     done = !listOne(it);
                 }

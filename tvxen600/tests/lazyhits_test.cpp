@@ -114,13 +114,16 @@ TEST_P(LazyHitsTest, HitsReadWhenAskedEqualThoseReadAtOnce) {
     EXPECT_EQ(later.byHits, atOnce.byHits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, LazyHitsTest,
-                         ::testing::Values(Case{"Word", "apple"}, Case{"Or", "pear or orange"},
-                                           Case{"And", "apple and plum"},
-                                           Case{"Not", "apple not juice"},
-                                           Case{"Wildcard", "orang*"}, Case{"Phrase", "apple pie"},
-                                           Case{"Near", "pear w/3 apple"}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Requests, LazyHitsTest,
+    ::testing::Values(Case{"Word", "apple"}, Case{"Or", "pear or orange"},
+                      Case{"And", "apple and plum"}, Case{"Not", "apple not juice"},
+                      Case{"Wildcard", "orang*"}, Case{"Phrase", "apple pie"},
+                      Case{"Near", "pear w/3 apple"}, Case{"NotPhrase", "apple not apple pie"},
+                      Case{"PhraseWildcard", "apple p*"}, Case{"NearWildcard", "orang* w/5 apple"},
+                      Case{"NearOfPhrase", "apple pie w/3 juice"},
+                      Case{"AndNear", "plum and pear w/2 apple"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(LazyHitsTest, ReportAndByteOffsetsOfLazyResultsHaveTheHits) {
     auto job = Job("apple");
