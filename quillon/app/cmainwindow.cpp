@@ -278,23 +278,26 @@ void CMainWindow::CreateToolBar() {
     const Button buttons[] = {
         {"Open", "Open", "document-open", QStyle::SP_DialogOpenButton},
         {"Save", "Save", "document-save", QStyle::SP_DialogSaveButton},
-        {"Print", "Print", "document-print", QStyle::SP_FileIcon},
-        {"Cut", "Cut", "edit-cut", QStyle::SP_FileIcon},
-        {"Copy", "Copy", "edit-copy", QStyle::SP_FileIcon},
-        {"Paste", "Paste", "edit-paste", QStyle::SP_FileIcon},
-        {"Bold", "Bold", "format-text-bold", QStyle::SP_FileIcon},
-        {"Italic", "Italic", "format-text-italic", QStyle::SP_FileIcon},
-        {"Underline", "Underline", "format-text-underline", QStyle::SP_FileIcon},
-        {"Left", "Left Justify", "format-justify-left", QStyle::SP_ArrowLeft},
-        {"Center", "Center", "format-justify-center", QStyle::SP_FileIcon},
-        {"Right", "Right Justify", "format-justify-right", QStyle::SP_ArrowRight},
+        {"Print", "Print", "document-print", QStyle::SP_CustomBase},
+        {"Cut", "Cut", "edit-cut", QStyle::SP_CustomBase},
+        {"Copy", "Copy", "edit-copy", QStyle::SP_CustomBase},
+        {"Paste", "Paste", "edit-paste", QStyle::SP_CustomBase},
+        {"Bold", "Bold", "format-text-bold", QStyle::SP_CustomBase},
+        {"Italic", "Italic", "format-text-italic", QStyle::SP_CustomBase},
+        {"Underline", "Underline", "format-text-underline", QStyle::SP_CustomBase},
+        {"Left", "Left Justify", "format-justify-left", QStyle::SP_CustomBase},
+        {"Center", "Center", "format-justify-center", QStyle::SP_CustomBase},
+        {"Right", "Right Justify", "format-justify-right", QStyle::SP_CustomBase},
     };
     for (const Button& button : buttons) {
         const QString key = QString::fromLatin1(button.key);
-        QAction* action =
-            toolBar_->addAction(QIcon::fromTheme(QString::fromLatin1(button.themeIcon),
-                                                 style->standardIcon(button.fallback)),
-                                key);
+        // The desktop's icon, else the style's where it has a fitting one, else the text: a
+        // row of identical stand-in icons would tell the user nothing.
+        QIcon icon = QIcon::fromTheme(QString::fromLatin1(button.themeIcon));
+        if (icon.isNull() && button.fallback != QStyle::SP_CustomBase) {
+            icon = style->standardIcon(button.fallback);
+        }
+        QAction* action = toolBar_->addAction(icon, key);
         action->setObjectName(QStringLiteral("tb") + key);
         action->setToolTip(QString::fromLatin1(button.tip));
         if (key == QLatin1String("Open")) {

@@ -1,5 +1,7 @@
 #include "quillon/app/cresultswindow.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -39,8 +41,9 @@ constexpr Column kColumns[] = {{"Name", 0.3, Qt::AlignLeft},
                                {"Location", 0.4, Qt::AlignLeft},
                                {"Date", 0.2, Qt::AlignLeft}};
 
-// The list and the browser are at least this wide.
+// The list and the browser are at least this wide; the list starts this wide.
 constexpr double kMinimumPaneTwips = 1500;
+constexpr double kListStartTwips = 5000;
 
 QLabel* TitleLabel(const char* name, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -48,6 +51,8 @@ QLabel* TitleLabel(const char* name, QWidget* parent) {
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
+    // One line high: the list and the browser below take the rest of the height.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return label;
 }
 
@@ -70,8 +75,9 @@ CResultsWindow::CResultsWindow(tvxengine::Server& engine, QWidget* parent)
     list_->setSortingEnabled(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setMinimumWidth(minimum);
+    list_->viewport()->installEventFilter(this);
     leftLayout->addWidget(listTitle_);
-    leftLayout->addWidget(list_);
+    leftLayout->addWidget(list_, 1);
 
     auto* right = new QWidget(this);
     auto* rightLayout = new QVBoxLayout(right);
@@ -88,7 +94,7 @@ CResultsWindow::CResultsWindow(tvxengine::Server& engine, QWidget* parent)
     htmlViewer_->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     htmlViewer_->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     rightLayout->addWidget(browserTitle_);
-    rightLayout->addWidget(htmlViewer_);
+    rightLayout->addWidget(htmlViewer_, 1);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("imgSplitter"));
@@ -96,6 +102,9 @@ CResultsWindow::CResultsWindow(tvxengine::Server& engine, QWidget* parent)
     splitter->addWidget(left);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
+    // The list starts wide enough for its four columns; the browser takes the rest.
+    splitter->setSizes({quillon::TwipsToPixels(kListStartTwips, logicalDpiX()),
+                        quillon::TwipsToPixels(2 * kListStartTwips, logicalDpiX())});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -207,6 +216,13 @@ void CResultsWindow::GoToHit() {
 }
 
 bool CResultsWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The columns keep their shares of the list's width as it changes.
+    if (watched == list_->viewport() && event->type() == QEvent::Resize &&
+        list_->viewport()->width() > 0) {
+        for (int i = 0; i < 4; ++i)
+            list_->setColumnWidth(i,
+                                  static_cast<int>(list_->viewport()->width() * kColumns[i].width));
+    }
     if (watched == browserTitle_ && event->type() == QEvent::MouseButtonRelease) {
         GuardQtEntry("CResultsWindow::GoToNextHit", [&] { GoToNextHit(); });
         return true;
