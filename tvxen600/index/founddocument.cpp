@@ -2,6 +2,7 @@
 #include "tvxen600/index/founddocument.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "tvxen600/documents/documentreader.h"
 #include "tvxen600/index/documentwords.h"
@@ -15,6 +16,12 @@ bool readFoundDocument(const std::string& path, const std::string& indexPath,
     found = FoundDocument();
     if (indexPath.empty() || !loadReadingSettings(indexPath, found.reading)) {
         found.reading = fallback;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxFoundDocumentBytes) {
+        why = "larger than 64 MB, the most a found document is read again to mark its hits";
+        return false;
     }
     if (!readDocumentFile(path, found.bytes, why)) {
         return false;

@@ -13,6 +13,10 @@
 
 namespace tvxengine::detail {
 
+// The largest file read again to mark its hits: its words are all held (some 50 bytes each),
+// so a file past this is refused with a reason instead of taking gigabytes.
+constexpr uint64_t kMaxFoundDocumentBytes = 64ull * 1024 * 1024;
+
 struct FoundDocument {
     std::string bytes;   // the file as it is now
     ParsedDocument doc;  // its text, title and fields (fields of the file, then the extra ones)
@@ -26,7 +30,7 @@ struct FoundDocument {
 // Reads the file `path` as the index at `indexPath` reads documents (its kept settings; those
 // of `fallback` when `indexPath` is empty or keeps none), adds `extraFields` (name, value) after
 // the file's own fields as a data source's fields are added, and breaks it into words. False
-// with `why` when the file cannot be read, is larger than kMaxDocumentFileBytes (documentwords.h),
+// with `why` when the file cannot be read, is larger than kMaxFoundDocumentBytes,
 // or is a kind of file the index leaves out.
 bool readFoundDocument(const std::string& path, const std::string& indexPath,
                        const IndexReadingSettings& fallback,

@@ -108,6 +108,14 @@ TEST_F(FoundDocumentTest, WithoutAnIndexTheFallbackSettingsRead) {
 
     EXPECT_FALSE(readFoundDocument(folder.Path("docs/none.txt"), "", reading, {}, doc, why));
     EXPECT_EQ(why, "file not found");
+
+    // Just inside and just outside the bound on what is read again (sparse files: no disk).
+    const std::string big = folder.Write("docs/big.txt", "");
+    std::filesystem::resize_file(big, kMaxFoundDocumentBytes);
+    EXPECT_TRUE(readFoundDocument(big, "", reading, {}, doc, why)) << why;
+    std::filesystem::resize_file(big, kMaxFoundDocumentBytes + 1);
+    EXPECT_FALSE(readFoundDocument(big, "", reading, {}, doc, why));
+    EXPECT_NE(why.find("larger than 64 MB"), std::string::npos) << why;
 }
 
 }  // namespace
