@@ -261,6 +261,7 @@ void SearchRun::Run() {
             bool done = false;
             while (!done && first < total) {
                 const Xapian::MSet mset = enquire.get_mset(first, slice);
+                items.reserve(items.size() + mset.size());
                 if (!hitsLeft || checked) {
                     std::vector<Xapian::docid> dids;
                     for (auto it = mset.begin(); it != mset.end(); ++it) {
