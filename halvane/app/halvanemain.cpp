@@ -1,8 +1,10 @@
 #include "halvane/app/halvanemain.h"
 
 #include <QApplication>
+
 #include <cstdio>
 #include <string>
+#include "ui/displaycheck.h"
 
 #include "halvane/app/csearchdlg.h"
 #include "halvane/app/halvaneicon.h"
@@ -29,6 +31,10 @@ int halvaneMain(int argc, char** argv) {
             return 0;
         case CHalvaneCommandLine::kShowDialog:
             break;
+    }
+    if (!ui::graphicalDisplayAvailable()) {
+        std::fprintf(stderr, "%s\n", ui::noDisplayMessage("halvane").c_str());
+        return 1;
     }
     QApplication application(argc, argv);
     QApplication::setWindowIcon(halvaneIcon());

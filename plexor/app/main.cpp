@@ -27,6 +27,7 @@
 #include "platform/programpath.h"
 #include "plexor/app/cplxapp.h"
 #include "plexor/app/cplxview.h"
+#include "ui/displaycheck.h"
 
 using namespace common;
 
@@ -66,6 +67,10 @@ void CrashForTest() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (!ui::graphicalDisplayAvailable()) {
+        std::fprintf(stderr, "%s\n", ui::noDisplayMessage("plexor").c_str());
+        return 1;
+    }
     if (argc > 1 && std::strcmp(argv[1], kCrashMessageSwitch) == 0)
         return ShowCrashMessage(argc, argv);
 

@@ -4,8 +4,15 @@
 #include <QApplication>
 
 #include "quillon/app/quillonprogram.h"
+#include "ui/displaycheck.h"
+
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
+    if (!ui::graphicalDisplayAvailable()) {
+        std::fprintf(stderr, "%s\n", ui::noDisplayMessage("quillon").c_str());
+        return 1;
+    }
     QuillonProgram::PrepareWebEngine();
     QApplication application(argc, argv);
     QuillonProgram program(argc, argv);
