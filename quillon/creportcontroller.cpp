@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "quillon/demotext.h"
+#include "samplekit/demotext.h"
 
 namespace quillon {
 
@@ -14,7 +14,7 @@ constexpr int kPreviewMaxSize = 100000;
 }  // namespace
 
 int ContextAmount(const std::string& amountOfContext) {
-    const double rounded = std::nearbyint(LeadingNumber(amountOfContext));
+    const double rounded = std::nearbyint(samplekit::LeadingNumber(amountOfContext));
     if (rounded > 1e9)
         return 1000000000;
     if (rounded < -1e9)
@@ -45,7 +45,8 @@ CReportController::CReportController(std::shared_ptr<tvxengine::SearchResults> r
     job_->SelectItems(selected, selected);
 }
 
-std::string CReportController::MakeReport(const ReportFields& fields, PrivateTempFolder& folder) {
+std::string CReportController::MakeReport(const ReportFields& fields,
+                                          samplekit::PrivateTempFolder& folder) {
     const std::string output = folder.NewFileName();
     if (output.empty())
         return {};

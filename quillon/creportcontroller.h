@@ -8,7 +8,7 @@
 
 #include "engine/reportjob.h"
 #include "engine/searchresults.h"
-#include "quillon/privatetempfolder.h"
+#include "samplekit/privatetempfolder.h"
 
 namespace quillon {
 
@@ -33,7 +33,7 @@ public:
 
     // "Make Report": writes the HTML report into a new file of `folder`; returns its name, or
     // "" when none could be written.
-    std::string MakeReport(const ReportFields& fields, PrivateTempFolder& folder);
+    std::string MakeReport(const ReportFields& fields, samplekit::PrivateTempFolder& folder);
     // "Preview (HTML)": the report as HTML, at most 100,000 bytes.
     std::string PreviewHtml(const ReportFields& fields);
     // "Preview (Text)": a plain-text report from a fresh job, whose items only "Include all

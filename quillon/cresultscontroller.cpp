@@ -4,7 +4,7 @@
 
 #include "engine/fileconverter.h"
 #include "platform/asciitext.h"
-#include "quillon/demotext.h"
+#include "samplekit/demotext.h"
 
 namespace quillon {
 
@@ -23,7 +23,7 @@ constexpr ColumnSort kColumnSorts[] = {{tvxengine::kSortByName, true},
 constexpr int kSortFlagAlways = 0x10000;
 
 std::string HitsTitle(const std::string& name, long long hits) {
-    return name + " " + SignPadded(hits) + " hits";
+    return name + " " + samplekit::SignPadded(hits) + " hits";
 }
 
 // The last four characters of `name` are `extension` (".PDF"), whatever their case.
@@ -42,8 +42,8 @@ CResultsController::CResultsController(tvxengine::Server& engine,
 }
 
 std::string CResultsController::ListTitle() const {
-    return "\"" + results_->Request() + "\" -- " + SignPadded(results_->TotalHits()) + " hits in " +
-           SignPadded(results_->Count()) + " files";
+    return "\"" + results_->Request() + "\" -- " + samplekit::SignPadded(results_->TotalHits()) +
+           " hits in " + samplekit::SignPadded(results_->Count()) + " files";
 }
 
 void CResultsController::FillList() {
@@ -52,7 +52,7 @@ void CResultsController::FillList() {
         results_->GetNthDoc(i);
         ResultRow row;
         row.name = results_->DocDetailItem("_shortName");
-        row.hits = SignPadded(results_->DocHitCount());
+        row.hits = samplekit::SignPadded(results_->DocHitCount());
         if (row.hits.size() < 6)
             row.hits.insert(0, 6 - row.hits.size(), ' ');
         row.location = results_->DocDetailItem("_location");

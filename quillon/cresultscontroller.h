@@ -14,7 +14,7 @@
 #include "engine/searchresults.h"
 #include "engine/server.h"
 #include "quillon/hitnavigator.h"
-#include "quillon/privatetempfolder.h"
+#include "samplekit/privatetempfolder.h"
 
 namespace quillon {
 
@@ -122,7 +122,7 @@ private:
     HitNavigator hits_;
     ShownDocument shown_;
     int shownTag_ = -1;
-    PrivateTempFolder convertedFolder_{"quillon-results-"};
+    samplekit::PrivateTempFolder convertedFolder_{"quillon-results-"};
 };
 
 }  // namespace quillon

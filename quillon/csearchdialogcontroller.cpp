@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "quillon/demosettings.h"
-#include "quillon/demotext.h"
+#include "samplekit/demosettings.h"
+#include "samplekit/demotext.h"
 
 namespace quillon {
 
@@ -18,16 +18,18 @@ CSearchDialogController::CSearchDialogController(tvxengine::Server& engine)
 
 SearchDialogFields CSearchDialogController::ReadSavedFields() {
     SearchDialogFields fields;
-    fields.indexesToSearch =
-        DemoSettings::GetSetting(kDemoApplication, kSettingsSection, "IndexesToSearch", "");
-    fields.request = DemoSettings::GetSetting(kDemoApplication, kSettingsSection, "Request", "");
+    fields.indexesToSearch = samplekit::DemoSettings::GetSetting(
+        samplekit::kDemoApplication, samplekit::kSettingsSection, "IndexesToSearch", "");
+    fields.request = samplekit::DemoSettings::GetSetting(
+        samplekit::kDemoApplication, samplekit::kSettingsSection, "Request", "");
     return fields;
 }
 
 void CSearchDialogController::SaveFields(const SearchDialogFields& fields) {
-    DemoSettings::SaveSetting(kDemoApplication, kSettingsSection, "IndexesToSearch",
-                              fields.indexesToSearch);
-    DemoSettings::SaveSetting(kDemoApplication, kSettingsSection, "Request", fields.request);
+    samplekit::DemoSettings::SaveSetting(samplekit::kDemoApplication, samplekit::kSettingsSection,
+                                         "IndexesToSearch", fields.indexesToSearch);
+    samplekit::DemoSettings::SaveSetting(samplekit::kDemoApplication, samplekit::kSettingsSection,
+                                         "Request", fields.request);
 }
 
 bool CSearchDialogController::OpenWordListIndex(const std::string& indexes) {
@@ -54,7 +56,8 @@ std::string CSearchDialogController::WordListText(const SearchDialogFields& fiel
     }
     std::string text;
     for (int i = 0; i < wordListBuilder_->Count(); ++i)
-        text += WordListLine(wordListBuilder_->GetNthWordCount(i), wordListBuilder_->GetNthWord(i));
+        text += samplekit::WordListLine(wordListBuilder_->GetNthWordCount(i),
+                                        wordListBuilder_->GetNthWord(i));
     return text;
 }
 
@@ -96,9 +99,9 @@ void CSearchDialogController::ApplyToJob(const SearchDialogFields& fields,
     job.SetWordNetRelated(fields.wordNetRelated);
     job.SetRegularExpression(fields.regularExpression);
     job.SetIndexesToSearch(fields.indexesToSearch);
-    job.SetMaxFilesToRetrieve(LeadingWholeNumber(fields.maxFilesToRetrieve));
+    job.SetMaxFilesToRetrieve(samplekit::LeadingWholeNumber(fields.maxFilesToRetrieve));
     job.SetResultsInMemory(true);
-    job.SetAutoStopLimit(LeadingWholeNumber(fields.autoStopLimit));
+    job.SetAutoStopLimit(samplekit::LeadingWholeNumber(fields.autoStopLimit));
     if (fields.optimizeSearch)
         job.SetSearchFlags(job.SearchFlags() + kOptimizeSearchFlag);
     job.SetSearchFlags(job.SearchFlags() + kDialogSearchFlag);
@@ -127,7 +130,8 @@ CSearchDialogController::PollResult CSearchDialogController::Poll(int millisecon
         return result;
     }
     if (searching_ && !searchJob_->IsThreadDone(milliseconds)) {
-        result.status = FilesWithHitsText(searchJob_->FileCount(), searchJob_->HitCount());
+        result.status =
+            samplekit::FilesWithHitsText(searchJob_->FileCount(), searchJob_->HitCount());
         if (stopRequested_)
             searchJob_->AbortThread();
         return result;
@@ -135,10 +139,10 @@ CSearchDialogController::PollResult CSearchDialogController::Poll(int millisecon
     searching_ = false;
     result.done = true;
     const tvxengine::StringList errors = searchJob_->Errors();
-    result.status = errors.Count() > 0
-                        ? errors.Join(", ")
-                        : "Search complete.  " +
-                              FilesWithHitsText(searchJob_->FileCount(), searchJob_->HitCount());
+    result.status = errors.Count() > 0 ? errors.Join(", ")
+                                       : "Search complete.  " +
+                                             samplekit::FilesWithHitsText(searchJob_->FileCount(),
+                                                                          searchJob_->HitCount());
     return result;
 }
 

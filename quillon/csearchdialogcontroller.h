@@ -55,8 +55,8 @@ public:
     // be opened; otherwise the word list shows "Unable to access index".
     bool OpenWordListIndex(const std::string& indexes);
     // The word list for the fields: the words matching the request (ShowMatches) or the words
-    // around its last word, one WordListLine each; "Unable to access index" while no index is
-    // open.
+    // around its last word, one samplekit::WordListLine each; "Unable to access index" while no
+    // index is open.
     std::string WordListText(const SearchDialogFields& fields);
     // Releases the word-list builder; later calls do nothing, and the word list is then empty.
     void ReleaseWordList();

@@ -1,18 +1,20 @@
 #include "quillon/indexdialogfields.h"
 
-#include "quillon/demosettings.h"
-#include "quillon/demotext.h"
+#include "samplekit/demosettings.h"
+#include "samplekit/demotext.h"
 
 namespace quillon {
 
 namespace {
 
 std::string Get(const char* key, const std::string& defaultValue = "") {
-    return DemoSettings::GetSetting(kDemoApplication, kSettingsSection, key, defaultValue);
+    return samplekit::DemoSettings::GetSetting(samplekit::kDemoApplication,
+                                               samplekit::kSettingsSection, key, defaultValue);
 }
 
 void Put(const char* key, const std::string& value) {
-    DemoSettings::SaveSetting(kDemoApplication, kSettingsSection, key, value);
+    samplekit::DemoSettings::SaveSetting(samplekit::kDemoApplication, samplekit::kSettingsSection,
+                                         key, value);
 }
 
 // A check box's state as saved: "0" or "1"; read back as the number at the text's start.
@@ -20,7 +22,7 @@ std::string CheckText(bool checked) {
     return checked ? "1" : "0";
 }
 bool ReadCheck(const char* key) {
-    return LeadingWholeNumber(Get(key, "0")) != 0;
+    return samplekit::LeadingWholeNumber(Get(key, "0")) != 0;
 }
 
 }  // namespace

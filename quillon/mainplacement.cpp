@@ -4,17 +4,20 @@
 #include <cmath>
 
 #include "platform/asciitext.h"
-#include "quillon/demosettings.h"
+#include "samplekit/demosettings.h"
 
 namespace quillon {
 
 namespace {
 
+// The placement is saved under the program's own name, apart from the shared settings.
+constexpr const char* kProgramTitle = "quillon";
 constexpr double kTwipsPerInch = 1440.0;
 
 float ReadKey(const char* key, float fallback) {
-    return ParseSingle(DemoSettings::GetSetting(kProgramTitle, kSettingsSection, key, ""),
-                       fallback);
+    return ParseSingle(
+        samplekit::DemoSettings::GetSetting(kProgramTitle, samplekit::kSettingsSection, key, ""),
+        fallback);
 }
 
 }  // namespace
@@ -33,9 +36,9 @@ bool MainPlacement::Write() const {
     for (const auto& [key, value] :
          {std::pair{"MainLeft", left}, std::pair{"MainTop", top}, std::pair{"MainWidth", width},
           std::pair{"MainHeight", height}})
-        written =
-            DemoSettings::SaveSetting(kProgramTitle, kSettingsSection, key, SingleText(value)) &&
-            written;
+        written = samplekit::DemoSettings::SaveSetting(kProgramTitle, samplekit::kSettingsSection,
+                                                       key, SingleText(value)) &&
+                  written;
     return written;
 }
 

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "plexor/app/qtentryguard.h"
-#include "quillon/demotext.h"
 #include "quillon/systeminfo.h"
+#include "samplekit/demotext.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ CAboutBox::CAboutBox(tvxengine::Server& engine, QWidget* parent) : QDialog(paren
     description->setWordWrap(true);
     layout->addWidget(description);
 
-    auto* version = new QLabel(QString::fromStdString(quillon::EngineVersionText(
+    auto* version = new QLabel(QString::fromStdString(samplekit::EngineVersionText(
                                    engine.MajorVersion(), engine.MinorVersion(), engine.Build())),
                                this);
     version->setObjectName(QStringLiteral("lblEngineVersion"));

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "quillon/hitnavigator.h"
-#include "quillon/privatetempfolder.h"
+#include "samplekit/privatetempfolder.h"
 
 class QAction;
 class QComboBox;
@@ -29,7 +29,7 @@ public:
     void Navigate(const QString& address);
 
     // Where the files this window shows are written.
-    quillon::PrivateTempFolder& TempFolder() { return tempFolder_; }
+    samplekit::PrivateTempFolder& TempFolder() { return tempFolder_; }
     QWebEngineView* Browser() const { return browser_; }
     quillon::HitNavigator& Hits() { return hits_; }
 
@@ -61,5 +61,5 @@ private:
     bool addingAddress_ = false;
     bool loading_ = false;
     quillon::HitNavigator hits_;
-    quillon::PrivateTempFolder tempFolder_{"quillon-documents-"};
+    samplekit::PrivateTempFolder tempFolder_{"quillon-documents-"};
 };

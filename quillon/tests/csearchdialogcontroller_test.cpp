@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/searchjob.h"
-#include "quillon/demosettings.h"
 #include "quillon/tests/testindex.h"
+#include "samplekit/demosettings.h"
 #include "testsupport/tempfolder.h"
 
 namespace quillon {
@@ -192,7 +192,7 @@ TEST_F(SearchDialogControllerTest, SavedFieldsRoundTripThroughTheSettingsStore) 
     const SearchDialogFields saved = CSearchDialogController::ReadSavedFields();
     EXPECT_EQ(saved.request, "fox and dog");
     EXPECT_EQ(saved.indexesToSearch, Index());
-    EXPECT_EQ(DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "Request", ""),
+    EXPECT_EQ(samplekit::DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "Request", ""),
               "fox and dog");
     ::unsetenv("TOLVENIX_REGISTRY_DIR");
 }

@@ -11,8 +11,8 @@
 #include "quillon/cfileinfocontroller.h"
 #include "quillon/creportcontroller.h"
 #include "quillon/cresultscontroller.h"
-#include "quillon/privatetempfolder.h"
 #include "quillon/tests/testindex.h"
+#include "samplekit/privatetempfolder.h"
 #include "testsupport/tempfolder.h"
 #include "tvxen600/tests/pdffixture.h"
 
@@ -161,7 +161,7 @@ TEST_F(FileInfoAndReportTest, MadeReportIsAnHtmlFileInAPrivateFolderThatGoesWith
     std::string file;
     std::string folderPath;
     {
-        PrivateTempFolder folder("quillon-report-");
+        samplekit::PrivateTempFolder folder("quillon-report-");
         CReportController report(results_, 0);
         file = report.MakeReport(ReportFields{}, folder);
         folderPath = folder.Path();

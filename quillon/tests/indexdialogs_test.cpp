@@ -7,9 +7,9 @@
 
 #include "engine/searchjob.h"
 #include "engine/server.h"
-#include "quillon/demosettings.h"
 #include "quillon/indexdialogfields.h"
 #include "quillon/indexjobrunner.h"
+#include "samplekit/demosettings.h"
 #include "testsupport/tempfolder.h"
 
 namespace quillon {
@@ -75,9 +75,12 @@ TEST_F(IndexDialogsTest, SavedFieldsComeBackAndTheIndexBecomesTheOneToSearch) {
     EXPECT_EQ(loaded.includeFilters, "*.txt");
     EXPECT_EQ(loaded.excludeFilters, "");
     EXPECT_TRUE(loaded.create);
-    EXPECT_EQ(DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "IndexesToSearch", ""),
+    EXPECT_EQ(samplekit::DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings",
+                                                  "IndexesToSearch", ""),
               fields.indexPath);
-    EXPECT_EQ(DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "CreateIndex", ""), "1");
+    EXPECT_EQ(
+        samplekit::DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "CreateIndex", ""),
+        "1");
 
     MergeDialogFields merge;
     merge.targetIndexPath = "/t";

@@ -4,8 +4,8 @@
 #include <stdlib.h>
 
 #include "platform/registry.h"
-#include "quillon/demosettings.h"
 #include "quillon/mainplacement.h"
+#include "samplekit/demosettings.h"
 #include "testsupport/tempfolder.h"
 
 namespace quillon {
@@ -22,27 +22,30 @@ protected:
 };
 
 TEST_F(SettingsTest, ValuesLieUnderTheSampleProgramsKeyAsText) {
-    ASSERT_TRUE(DemoSettings::SaveSetting("TolvenixEngineDemo6", "Settings", "Request", "fox"));
+    ASSERT_TRUE(
+        samplekit::DemoSettings::SaveSetting("TolvenixEngineDemo6", "Settings", "Request", "fox"));
     EXPECT_NE(UserHive().find("Software\\VB and VBA Program Settings\\TolvenixEngineDemo6\\"
                               "Settings]"),
               std::string::npos)
         << UserHive();
     EXPECT_NE(UserHive().find("\"Request\"=\"fox\""), std::string::npos) << UserHive();
-    EXPECT_EQ(DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "Request", "none"),
-              "fox");
+    EXPECT_EQ(
+        samplekit::DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "Request", "none"),
+        "fox");
 }
 
 TEST_F(SettingsTest, MissingHiveKeyOrValueGivesTheDefault) {
-    EXPECT_EQ(DemoSettings::GetSetting("quillon", "Settings", "MainLeft", "1000"), "1000");
-    ASSERT_TRUE(DemoSettings::SaveSetting("quillon", "Settings", "MainTop", "5"));
-    EXPECT_EQ(DemoSettings::GetSetting("quillon", "Settings", "MainLeft", "d"), "d");
-    EXPECT_EQ(DemoSettings::GetSetting("quillon", "Other", "MainTop", "d"), "d");
+    EXPECT_EQ(samplekit::DemoSettings::GetSetting("quillon", "Settings", "MainLeft", "1000"),
+              "1000");
+    ASSERT_TRUE(samplekit::DemoSettings::SaveSetting("quillon", "Settings", "MainTop", "5"));
+    EXPECT_EQ(samplekit::DemoSettings::GetSetting("quillon", "Settings", "MainLeft", "d"), "d");
+    EXPECT_EQ(samplekit::DemoSettings::GetSetting("quillon", "Other", "MainTop", "d"), "d");
 }
 
 TEST_F(SettingsTest, NumberValueReadsAsItsDecimalText) {
     platform::RegistryKey key;
     ASSERT_EQ(key.create(platform::RegistryRoot::kCurrentUser,
-                         DemoSettings::SectionKey("quillon", "Settings")),
+                         samplekit::DemoSettings::SectionKey("quillon", "Settings")),
               platform::RegistryStatus::kOk);
     ASSERT_EQ(key.writeValue("MainWidth", platform::RegistryValue::fromDword(7200)),
               platform::RegistryStatus::kOk);
@@ -59,7 +62,7 @@ TEST_F(SettingsTest, PlacementRoundTripsAndUnreadableKeysFallBack) {
     EXPECT_NE(UserHive().find("\"MainTop\"=\"30.5\""), std::string::npos) << UserHive();
     EXPECT_EQ(MainPlacement::Read(), saved);
 
-    ASSERT_TRUE(DemoSettings::SaveSetting("quillon", "Settings", "MainLeft", "12px"));
+    ASSERT_TRUE(samplekit::DemoSettings::SaveSetting("quillon", "Settings", "MainLeft", "12px"));
     EXPECT_EQ(MainPlacement::Read().left, 1000.0f);
 }
 

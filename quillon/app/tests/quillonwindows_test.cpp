@@ -39,9 +39,9 @@
 #include "quillon/app/cresultswindow.h"
 #include "quillon/app/csearchdialog.h"
 #include "quillon/app/quillonprogram.h"
-#include "quillon/demosettings.h"
 #include "quillon/mainplacement.h"
 #include "quillon/tests/testindex.h"
+#include "samplekit/demosettings.h"
 #include "testsupport/tempfolder.h"
 #include "testsupport/windowtests.h"
 
@@ -53,7 +53,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 namespace {
 
 namespace fs = std::filesystem;
-using quillon::DemoSettings;
+using samplekit::DemoSettings;
 
 // Generous: the first page of a process also starts the web engine.
 constexpr int kTimeoutMs = 30000;
@@ -193,12 +193,13 @@ TEST_F(QuillonWindowsTest, FirstStartUsesTheDefaultPlacementAndEmptySearchFields
 }
 
 TEST_F(QuillonWindowsTest, SavedSettingsPlaceTheWindowAndFillTheSearchDialog) {
-    DemoSettings::SaveSetting("quillon", "Settings", "MainLeft", "1500");
-    DemoSettings::SaveSetting("quillon", "Settings", "MainTop", "750");
-    DemoSettings::SaveSetting("quillon", "Settings", "MainWidth", "9000");
-    DemoSettings::SaveSetting("quillon", "Settings", "MainHeight", "7500");
-    DemoSettings::SaveSetting("TolvenixEngineDemo6", "Settings", "IndexesToSearch", IndexPath());
-    DemoSettings::SaveSetting("TolvenixEngineDemo6", "Settings", "Request", "fox");
+    samplekit::DemoSettings::SaveSetting("quillon", "Settings", "MainLeft", "1500");
+    samplekit::DemoSettings::SaveSetting("quillon", "Settings", "MainTop", "750");
+    samplekit::DemoSettings::SaveSetting("quillon", "Settings", "MainWidth", "9000");
+    samplekit::DemoSettings::SaveSetting("quillon", "Settings", "MainHeight", "7500");
+    samplekit::DemoSettings::SaveSetting("TolvenixEngineDemo6", "Settings", "IndexesToSearch",
+                                         IndexPath());
+    samplekit::DemoSettings::SaveSetting("TolvenixEngineDemo6", "Settings", "Request", "fox");
     CMainWindow* window = StartProgram();
     const double dpiX = window->logicalDpiX();
     const double dpiY = window->logicalDpiY();
@@ -213,14 +214,15 @@ TEST_F(QuillonWindowsTest, SavedSettingsPlaceTheWindowAndFillTheSearchDialog) {
 }
 
 TEST_F(QuillonWindowsTest, ClosingWhileMinimizedKeepsTheSavedPlacement) {
-    DemoSettings::SaveSetting("quillon", "Settings", "MainWidth", "9000");
+    samplekit::DemoSettings::SaveSetting("quillon", "Settings", "MainWidth", "9000");
     CMainWindow* window = StartProgram();
     window->resize(Pixels(7000, window->logicalDpiX()), window->height());
     window->showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, kTimeoutMs));
     StopProgram();
-    EXPECT_EQ(DemoSettings::GetSetting("quillon", "Settings", "MainWidth", ""), "9000");
-    EXPECT_EQ(DemoSettings::GetSetting("quillon", "Settings", "MainLeft", "none"), "none");
+    EXPECT_EQ(samplekit::DemoSettings::GetSetting("quillon", "Settings", "MainWidth", ""), "9000");
+    EXPECT_EQ(samplekit::DemoSettings::GetSetting("quillon", "Settings", "MainLeft", "none"),
+              "none");
 }
 
 TEST_F(QuillonWindowsTest, ClosingWritesThePlacementAndTheSearchFields) {
@@ -233,7 +235,8 @@ TEST_F(QuillonWindowsTest, ClosingWritesThePlacementAndTheSearchFields) {
     const quillon::MainPlacement saved = quillon::MainPlacement::Read();
     EXPECT_NEAR(saved.width, 8000, 15);
     EXPECT_NEAR(saved.height, 6000, 15);
-    EXPECT_EQ(DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "Request", ""), "dog");
+    EXPECT_EQ(samplekit::DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "Request", ""),
+              "dog");
 
     // The next start reads them back.
     window = StartProgram();
@@ -473,7 +476,9 @@ TEST_F(QuillonWindowsTest, IndexDialogRefusesToCloseWhileRunningAndStopsImmediat
     EXPECT_FALSE(dialog->close());
     EXPECT_TRUE(alive && alive->isVisible());
     // The fields were written all the same.
-    EXPECT_EQ(DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "IndexPath", ""), index);
+    EXPECT_EQ(
+        samplekit::DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "IndexPath", ""),
+        index);
     // Nor does the main window close under it.
     EXPECT_FALSE(window->close());
 
@@ -513,9 +518,11 @@ TEST_F(QuillonWindowsTest, MergeDialogMergesThreeIndexesIntoTheTarget) {
     ASSERT_TRUE(job->Execute()) << job->Errors().Text();
     EXPECT_EQ(job->FileCount(), 2);
     EXPECT_TRUE(dialog->close());
-    EXPECT_EQ(DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "TargetIndexPath", ""),
+    EXPECT_EQ(samplekit::DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings",
+                                                  "TargetIndexPath", ""),
               target);
-    EXPECT_EQ(DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings", "MergeClearTarget", ""),
+    EXPECT_EQ(samplekit::DemoSettings::GetSetting("TolvenixEngineDemo6", "Settings",
+                                                  "MergeClearTarget", ""),
               "1");
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace quillon {
+namespace samplekit {
 
 class PrivateTempFolder {
 public:
@@ -28,4 +28,4 @@ private:
     int files_ = 0;
 };
 
-}  // namespace quillon
+}  // namespace samplekit

@@ -11,10 +11,9 @@
 
 #include <string>
 
-namespace quillon {
+namespace samplekit {
 
-// The program's own application name and the one all sample programs share.
-inline constexpr const char* kProgramTitle = "quillon";
+// The application name all sample programs share their settings under.
 inline constexpr const char* kDemoApplication = "TolvenixEngineDemo6";
 inline constexpr const char* kSettingsSection = "Settings";
 
@@ -32,4 +31,4 @@ public:
                             const std::string& key, const std::string& value);
 };
 
-}  // namespace quillon
+}  // namespace samplekit

@@ -1,11 +1,11 @@
-#include "quillon/privatetempfolder.h"
+#include "samplekit/privatetempfolder.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "platform/tempfolder.h"
 
-namespace quillon {
+namespace samplekit {
 
 PrivateTempFolder::~PrivateTempFolder() {
     if (!path_.empty()) {
@@ -22,4 +22,4 @@ std::string PrivateTempFolder::NewFileName() {
     return path_ + "/~CVT" + std::to_string(++files_) + ".HTM";
 }
 
-}  // namespace quillon
+}  // namespace samplekit

@@ -1,4 +1,4 @@
-#include "quillon/demotext.h"
+#include "samplekit/demotext.h"
 
 #include <climits>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "platform/asciitext.h"
 
-namespace quillon {
+namespace samplekit {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::string EngineVersionText(int major, int minor, int build) {
     return "Tolvenix Engine Version " + text + " (Build " + SignPadded(build) + ")";
 }
 
-}  // namespace quillon
+}  // namespace samplekit

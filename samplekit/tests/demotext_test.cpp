@@ -1,10 +1,10 @@
-#include "quillon/demotext.h"
+#include "samplekit/demotext.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-namespace quillon {
+namespace samplekit {
 namespace {
 
 TEST(SignPaddedTest, SpaceBeforeZeroAndPositiveMinusBeforeNegative) {
@@ -66,4 +66,4 @@ TEST(EngineVersionTextTest, TwoDecimalsWithoutLeadingZero) {
 }
 
 }  // namespace
-}  // namespace quillon
+}  // namespace samplekit

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillon {
+namespace samplekit {
 
 // The decimal text of `value` after one space when it is zero or positive, after "-" when it
 // is negative: 12 => " 12", 0 => " 0", -3 => "-3".
@@ -34,4 +34,4 @@ std::string FilesWithHitsText(long long files, long long hits);
 // major + minor / 100 with two decimals and no leading zero (0 and 5 => ".05").
 std::string EngineVersionText(int major, int minor, int build);
 
-}  // namespace quillon
+}  // namespace samplekit

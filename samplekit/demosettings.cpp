@@ -1,11 +1,11 @@
-#include "quillon/demosettings.h"
+#include "samplekit/demosettings.h"
 
 #include "common/dregistrykey.h"
 #include "common/dstring.h"
 #include "common/textencoding.h"
 #include "platform/registry.h"
 
-namespace quillon {
+namespace samplekit {
 
 std::string DemoSettings::SectionKey(const std::string& application, const std::string& section) {
     return "Software\\VB and VBA Program Settings\\" + application + "\\" + section;
@@ -34,4 +34,4 @@ bool DemoSettings::SaveSetting(const std::string& application, const std::string
     return registryKey.writeValue(key, stored) == platform::RegistryStatus::kOk;
 }
 
-}  // namespace quillon
+}  // namespace samplekit
