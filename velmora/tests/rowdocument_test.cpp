@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                               {{"id", "7"}},
                               {"order \"lines\"#id=7", "id = 7\r\n", "id\t7\t"}},
                       RowCase{"no_columns", "t", {}, {"t#", "", ""}}),
-    [](const ::testing::TestParamInfo<RowCase>& caseInfo) { return std::string(caseInfo.param.label); });
+    [](const ::testing::TestParamInfo<RowCase>& caseInfo) {
+        return std::string(caseInfo.param.label);
+    });
 
 TEST(RowDocumentSkipTest, SkipSwitchesEmptyTheirPartOnly) {
     const std::vector<ColumnValue> columns = {{"a", "1"}, {"b", "2"}};

@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"", "x\"; DROP TABLE bread; --"},
                   "SELECT * FROM \"x\"\"; DROP TABLE bread; --\""},
         QueryCase{"with_schema", {"stock", "jars"}, "SELECT * FROM \"stock\".\"jars\""}),
-    [](const ::testing::TestParamInfo<QueryCase>& caseInfo) { return std::string(caseInfo.param.label); });
+    [](const ::testing::TestParamInfo<QueryCase>& caseInfo) {
+        return std::string(caseInfo.param.label);
+    });
 
 }  // namespace
