@@ -52,10 +52,17 @@ bool JobControl::Start(std::function<void()> body) {
     if (!Claim()) {
         return false;
     }
-    thread_ = std::thread([this, body = std::move(body)]() {
-        Guarded(body);
+    // A thread that cannot be made (the process or user is out of threads: std::system_error)
+    // ends the job at once with the reason among its errors, so that nobody waits for it.
+    try {
+        thread_ = std::thread([this, body = std::move(body)]() {
+            Guarded(body);
+            Finish();
+        });
+    } catch (const std::exception& e) {
+        AddError(std::string("The job's thread could not be started: ") + e.what());
         Finish();
-    });
+    }
     return true;
 }
 

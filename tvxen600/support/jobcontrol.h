@@ -19,7 +19,8 @@ public:
 
     // Runs `body` on this thread; false when the job already ran.
     bool RunHere(const std::function<void()>& body);
-    // Runs `body` on a new thread; false when the job already ran.
+    // Runs `body` on a new thread; false when the job already ran. When no thread can be
+    // made, the job ends at once with that error instead.
     bool Start(std::function<void()> body);
     // True once the job has ended (or was never started), waiting up to `milliseconds`.
     bool WaitDone(int milliseconds);
