@@ -18,7 +18,13 @@ public:
 
     // A name for a new file, "<folder>/~CVT<n>.HTM" with n counting from 1; the folder is
     // made at the first call. Empty when the temporary folder cannot be used.
-    std::string NewFileName();
+    std::string NewFileName() { return NewFileName(".HTM"); }
+    // The same with `extension` (".txt") in place of ".HTM".
+    std::string NewFileName(const std::string& extension);
+    // A new empty file "<folder>/~CVT<n><extension>", created so that it did not exist before
+    // (a name already taken moves on to the next number, a few times at most). Empty when
+    // the folder or the file cannot be made.
+    std::string CreateNewFile(const std::string& extension);
     // The folder; empty until the first NewFileName.
     const std::string& Path() const { return path_; }
 
