@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/privatemodule.h"
 #include "platform/programpath.h"
 #include "platform/sharedlibrary.h"
 #include "tvxsearch/cgi.h"
@@ -49,13 +50,12 @@ int serve(const std::string& address, const ServiceSettings& settings) {
     if (portText.empty() || *end != '\0' || port < 0 || port > 65535) {
         return usageError("not an address to listen on: " + address);
     }
-    // The server lives in a library of its own beside the program (serve/httpserve.h).
-    std::string folder;
-    platform::programFolder(folder);
+    // The server lives in a private module of its own (serve/httpserve.h).
+    const std::string path = platform::findPrivateModule(kServeLibrary);
     platform::SharedLibrary library;
     std::string error;
     ServeEntry entry = nullptr;
-    if (library.Open(folder + "/" + kServeLibrary, error) || library.Open(kServeLibrary, error)) {
+    if (library.Open(path.empty() ? kServeLibrary : path, error)) {
         entry = reinterpret_cast<ServeEntry>(library.Symbol(kServeEntry, error));
     }
     if (entry == nullptr) {

@@ -2,14 +2,16 @@
 
 #include <mutex>
 
+#include "platform/privatemodule.h"
 #include "platform/sharedlibrary.h"
 
 namespace tvxengine::detail {
 
 namespace {
 
-// The PDF library, loaded once: from the folder of this library first (a build tree, or an
-// installation that keeps the two together), then wherever the dynamic loader looks.
+// The PDF library, loaded once: a private module found beside the program, beside this
+// library (a build tree) or in the installed module folder; else wherever the dynamic loader
+// looks, which also names it in the error when it is nowhere.
 struct PdfReader {
     platform::SharedLibrary library;
     PdfReaderEntry entry = nullptr;
@@ -20,12 +22,10 @@ const PdfReader& pdfReader() {
     static PdfReader reader;
     static std::once_flag once;
     std::call_once(once, [] {
-        const std::string folder =
-            platform::folderOfLoadedModule(reinterpret_cast<const void*>(&looksLikePdf));
+        const std::string path = platform::findPrivateModule(
+            kPdfReaderLibrary, reinterpret_cast<const void*>(&looksLikePdf));
         std::string error;
-        const bool opened =
-            (!folder.empty() && reader.library.Open(folder + "/" + kPdfReaderLibrary, error)) ||
-            reader.library.Open(kPdfReaderLibrary, error);
+        const bool opened = reader.library.Open(path.empty() ? kPdfReaderLibrary : path, error);
         if (opened) {
             reader.entry =
                 reinterpret_cast<PdfReaderEntry>(reader.library.Symbol(kPdfReaderEntry, error));

@@ -1,6 +1,7 @@
 // Text and document information of PDF files, through poppler. Poppler lives in a library of
-// its own, libtvxen600pdf.so beside libtvxen600.so (or where the dynamic loader finds it),
-// loaded on the first PDF: a program that reads none never loads it.
+// its own, the private module libtvxen600pdf.so (platform/privatemodule.h: beside
+// libtvxen600.so in a build tree, in the installed module folder, or where the dynamic loader
+// finds it), loaded on the first PDF: a program that reads none never loads it.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
-// tvxsearch's own HTTP server (--serve), in libtvxsearchserve.so beside the program: loaded only
-// by --serve, so that a CGI run does not load cpp-httplib and the TLS and compression libraries
-// it brings.
+// tvxsearch's own HTTP server (--serve), in the private module libtvxsearchserve.so
+// (platform/privatemodule.h): loaded only by --serve, so that a CGI run does not load cpp-httplib
+// and the TLS and compression libraries it brings.
 #pragma once
 
 #include <cstddef>
