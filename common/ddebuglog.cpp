@@ -152,6 +152,11 @@ void DDebugLog::Enable() {
     }
 }
 
+void DDebugLog::SetCopyToDebugger(bool copy) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    copyToDebugger_ = copy;
+}
+
 int DDebugLog::Open(const char* name, bool append) {
     std::lock_guard<std::recursive_mutex> guard(Lock());
     append_ = append;

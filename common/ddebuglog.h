@@ -143,6 +143,8 @@ public:
     bool ReopensPerLine() const { return reopenPerLine_; }
     bool Appends() const { return append_; }
     bool CopiesToDebugger() const { return copyToDebugger_; }
+    // Starts or stops copying every line to the debugger channel (the flag kCopyToDebugger).
+    void SetCopyToDebugger(bool copy);
 
 private:
     // The one lock of every log in the process. WriteLine re-enters it for split lines and

@@ -29,7 +29,8 @@ enum class JournalStatus {
 // The datagram of one entry (see above).
 std::string journalEntry(std::string_view identifier, std::string_view message);
 
-// Sends one entry to the journal listening at `socketPath`. Never blocks on a full journal.
+// Sends one entry to the journal listening at `socketPath`; waits while the journal's queue is
+// full, as the journal's own library does.
 JournalStatus sendToJournal(const std::string& socketPath, std::string_view identifier,
                             std::string_view message);
 

@@ -50,7 +50,9 @@ JournalStatus sendToJournal(const std::string& socketPath, std::string_view iden
         return JournalStatus::kNoJournal;
     memcpy(address.sun_path, socketPath.data(), socketPath.size());
 
-    ScopedFd socket(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    // A blocking socket, as the journal's own library uses: a busy journal slows the program
+    // down rather than losing its lines.
+    ScopedFd socket(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!socket.valid())
         return JournalStatus::kFailed;
     const std::string entry = journalEntry(identifier, message);

@@ -164,6 +164,11 @@ void CLocalBrowser::EnableDiagnostics(
             log.Open(nullptr, log.Appends());
         else
             log.Enable();
+        // Every line from here on also goes to the debugger channel: standard error while
+        // TOLVENIX_DEBUG_OUTPUT is set, else the systemd journal.
+        if (environment_.sendDebugOutputToJournal)
+            environment_.sendDebugOutputToJournal("plexor");
+        log.SetCopyToDebugger(true);
 
         char programLine[128];
         std::snprintf(programLine, sizeof programLine, "PLEXOR %d.%2.2d Build %s %s", kVersionMajor,

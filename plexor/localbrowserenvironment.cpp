@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/shelllaunch.h"
+#include "platform/debugchannel.h"
 #include "platform/process.h"
 #include "platform/programpath.h"
 
@@ -64,5 +65,6 @@ LocalBrowserEnvironment LocalBrowserEnvironment::System() {
     environment.plxSetDebugLogging = &::plxSetDebugLogging;
     environment.plxSetMaxRequestBody = &::plxSetMaxRequestBody;
     environment.plxSetLogWriter = &::plxSetLogWriter;
+    environment.sendDebugOutputToJournal = &platform::sendDebugOutputToJournal;
     return environment;
 }

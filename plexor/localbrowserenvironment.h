@@ -28,6 +28,9 @@ struct LocalBrowserEnvironment {
     void (*plxSetMaxRequestBody)(unsigned long long bytes) = nullptr;
     // Where the server's request log lines go (plxSetLogWriter).
     void (*plxSetLogWriter)(void (*writer)(const char* line)) = nullptr;
+    // Names the program for the systemd journal, which then takes its debugger text while
+    // TOLVENIX_DEBUG_OUTPUT is not set (platform/debugchannel.h).
+    void (*sendDebugOutputToJournal)(const std::string& identifier) = nullptr;
 
     // This process: its own program file, programs started as child processes that nobody
     // waits for, the desktop's opener, and the local server of plxprot. The web engine's

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/debugchannel.h"
 #include "platform/tests/fakejournal.h"
@@ -54,6 +55,20 @@ TEST(SystemdJournal, SendsOneDatagramPerEntry) {
     EXPECT_EQ(sendToJournal(journal.SocketPath(), "plexor", "second"), JournalStatus::kSent);
     EXPECT_EQ(journal.Take(), (std::vector<std::string>{journalEntry("plexor", "first"),
                                                         journalEntry("plexor", "second")}));
+}
+
+// More entries than a datagram queue holds (net.unix.max_dgram_qlen, often 10) wait for room
+// instead of being lost.
+TEST(SystemdJournal, NoEntryIsLostWhileTheJournalCatchesUp) {
+    FakeJournal journal;
+    ASSERT_TRUE(journal.Listening()) << "no socket at " << journal.SocketPath();
+    std::vector<std::string> sent;
+    for (int i = 0; i < 200; ++i) {
+        sent.push_back(journalEntry("plexor", "line " + std::to_string(i)));
+        ASSERT_EQ(sendToJournal(journal.SocketPath(), "plexor", "line " + std::to_string(i)),
+                  JournalStatus::kSent);
+    }
+    EXPECT_EQ(journal.Take(), sent);
 }
 
 TEST(SystemdJournal, WithoutAJournalNothingIsSent) {

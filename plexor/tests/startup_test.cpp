@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/ddebuglog.h"
+#include "platform/debugchannel.h"
+#include "platform/tests/fakejournal.h"
 #include "plexor/cplxviewcontroller.h"
 #include "plexor/diagnosticsswitch.h"
 #include "plexortestsupport.h"
@@ -243,6 +245,42 @@ TEST_F(StartupTest, EnableDiagnosticsWritesBannerSettingsAndListings) {
     EXPECT_EQ(countOf(again, "Log name: "), 2u);
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(fakeServer().debugLogging, (std::vector<int>{1, 1}));
+}
+
+// Once on, every line of the log also goes to the debugger channel: the systemd journal under
+// the name "plexor", or standard error while TOLVENIX_DEBUG_OUTPUT is set.
+TEST_F(StartupTest, EnableDiagnosticsCopiesTheLogToTheDebuggerChannel) {
+    platformtest::FakeJournal journal;
+    ASSERT_TRUE(journal.Listening()) << "no socket at " << journal.SocketPath();
+    ::setenv("TOLVENIX_JOURNAL_SOCKET", journal.SocketPath().c_str(), 1);
+    ::unsetenv("TOLVENIX_DEBUG_OUTPUT");
+    LocalBrowserEnvironment withJournal = environment();
+    withJournal.sendDebugOutputToJournal = &platform::sendDebugOutputToJournal;
+    browser_ = std::make_unique<CLocalBrowser>(withJournal);
+    DDebugLog log("Tolvenix_plexor.log");
+    browser_->EnableDiagnostics(log, nullptr);
+
+    std::string messages;
+    for (const std::string& entry : journal.Take()) {
+        EXPECT_EQ(entry.rfind("PRIORITY=7\nSYSLOG_IDENTIFIER=plexor\n", 0), 0u) << entry;
+        messages += entry.substr(entry.find("MESSAGE"));
+    }
+    const std::string logFile = (temp_ / "Tolvenix_plexor.log").string();
+    EXPECT_NE(messages.find("MESSAGE=PLEXOR 7.42 Build 7467 Jul 21 2007\n"), std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find("MESSAGE=--- /ROOT/DATA FOLDER ---\n"), std::string::npos);
+    EXPECT_NE(messages.find("MESSAGE=Log name:  " + logFile + "\n"), std::string::npos);
+
+    ::setenv("TOLVENIX_DEBUG_OUTPUT", "1", 1);
+    testing::internal::CaptureStderr();
+    log.WriteLine("GET /index.html 200");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "GET /index.html 200\r\n");
+    EXPECT_TRUE(journal.Take().empty());
+    EXPECT_NE(readText(logFile).find("GET /index.html 200\r\n"), std::string::npos);
+
+    ::unsetenv("TOLVENIX_DEBUG_OUTPUT");
+    platform::sendDebugOutputToJournal("");
+    ::unsetenv("TOLVENIX_JOURNAL_SOCKET");
 }
 
 TEST_F(StartupTest, DiagnosticsCommandWorksOnlyWhileTheLogIsOff) {

@@ -115,6 +115,8 @@ protected:
         log_ = std::make_unique<common::DDebugLog>("Tolvenix_plexor.log");
         LocalBrowserEnvironment environment = CplxApp::SystemEnvironment();
         environment.programFileName = (dataFolder / "plexor").string();
+        // The diagnostics the tests switch on stay out of the journal of whoever runs them.
+        environment.sendDebugOutputToJournal = nullptr;
         environment.openInShell = [this](const std::string& url) {
             openedInShell_.push_back(url);
             return 0;
