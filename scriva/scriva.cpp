@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "common/ddebuglog.h"
+#include "common/helpandversion.h"
+#include "scriva/commandline.h"
 #include "scriva/libraryengine.h"
 #include "scriva/scrivaprogram.h"
 #include "scriva/tolvenixapp.h"
@@ -24,6 +26,9 @@ TolvenixApp theApp(theEngine);
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // A script named "--help" or "--version" alone is not run: the program answers instead.
+    if (answerHelpOrVersion(argc, argv, "scriva", CommandLine::kUsageText, std::cout))
+        return 0;
     if (!theApp.StartFramework()) {
         std::cerr << "Fatal Error: MFC initialization failed" << std::endl;
         return 1;

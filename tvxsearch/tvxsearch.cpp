@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/helpandversion.h"
 #include "platform/privatemodule.h"
 #include "platform/programpath.h"
 #include "platform/sharedlibrary.h"
@@ -81,6 +82,8 @@ int serve(const std::string& address, const ServiceSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (common::answerHelpOrVersion(argc, argv, "tvxsearch", kUsage, std::cout))
+        return 0;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string programPath;
     platform::programFilePath(programPath);
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (first == "--version") {
-        std::cout << "tvxsearch 6.0.1\n";
+        std::cout << common::versionLine("tvxsearch") << '\n';
         return 0;
     }
     std::string address = "127.0.0.1:8080";

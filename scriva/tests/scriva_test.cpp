@@ -3,6 +3,7 @@
 // lists, a failed engine start, the engine's debug log and script errors.
 #include <unistd.h>
 
+#include <regex>
 #include <sstream>
 
 #include "platform/process.h"
@@ -93,6 +94,18 @@ TEST_F(ScrivaRunTest, UsageText) {
         EXPECT_EQ(result.exitCode, 0);
     }
     EXPECT_EQ(Lines(CommandLine::kUsageText).size(), 9u);
+}
+
+// "--help" or "--version" alone is answered, not run as a script of that name.
+TEST_F(ScrivaRunTest, AnswersHelpAndVersion) {
+    const Result version = Run({"--version"});
+    EXPECT_TRUE(std::regex_match(version.out,
+                                 std::regex("scriva \\(Tolvenix\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.out;
+    EXPECT_EQ(version.exitCode, 0);
+    const Result help = Run({"--help"});
+    EXPECT_EQ(help.out, CommandLine::kUsageText);
+    EXPECT_EQ(help.exitCode, 0);
 }
 
 TEST_F(ScrivaRunTest, SampleScriptIndexesAndSearches) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,6 +100,22 @@ TEST_F(StavikTest, UsageWithoutArgument) {
     EXPECT_EQ(r.out, usage(kProgram));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exitCode, 0);
+}
+
+// "--help" or "--version" alone is answered, not taken for a rules file.
+TEST_F(StavikTest, AnswersHelpAndVersion) {
+    const Result version = run({"--version"});
+    EXPECT_TRUE(std::regex_match(version.out,
+                                 std::regex("stavik \\(Tolvenix\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.out;
+    EXPECT_EQ(version.exitCode, 0);
+    const Result help = run({"--help"});
+    EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "Usage: stavik RULEFILE");
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.exitCode, 0);
+    // With a word to stem after it, "--help" is a rules file name as before.
+    const Result asFile = run({"--help", "x"});
+    EXPECT_EQ(asFile.exitCode, 2);
 }
 
 TEST_F(StavikTest, UsageNamesTheProgramAsInvoked) {

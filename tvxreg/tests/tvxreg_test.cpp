@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,19 @@ protected:
 
     testsupport::TempFolder folder_{"tvxreg-test"};
 };
+
+TEST_F(TvxregTest, AnswersHelpAndVersion) {
+    const Result version = tvxreg({"--version"});
+    EXPECT_TRUE(std::regex_match(version.out,
+                                 std::regex("tvxreg \\(Tolvenix\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.out;
+    EXPECT_EQ(version.exitCode, 0);
+    const Result help = tvxreg({"--help"});
+    EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "Usage:");
+    EXPECT_NE(help.out.find("tvxreg query  KEY"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.exitCode, 0);
+}
 
 TEST_F(TvxregTest, WritesResultsAndErrorsToTheirStreams) {
     expectSuccess({"add", "HKCU\\Software\\T", "/v", "v", "/d", "1"});

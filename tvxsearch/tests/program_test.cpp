@@ -226,7 +226,17 @@ TEST_F(WebSearchServerTest, AnswersHalvanesQueryWithTheResultsDocument) {
 TEST(TvxsearchProgramTest, SaysHowItIsUsed) {
     const auto help = runProgram(TVXSEARCH_PROGRAM, {.arguments = {"--help"}});
     EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.output.substr(0, help.output.find('\n')),
+              "Usage: tvxsearch                      answer one CGI request");
     EXPECT_NE(help.output.find("--serve"), std::string::npos);
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{"--version"}, {"--version", "x"}}) {
+        const auto version = runProgram(TVXSEARCH_PROGRAM, {.arguments = arguments});
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_TRUE(std::regex_match(
+            version.output, std::regex("tvxsearch \\(Tolvenix\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+            << version.output;
+    }
     const auto bare = runProgram(TVXSEARCH_PROGRAM, {.unsetEnvironment = {"REQUEST_METHOD"}});
     EXPECT_EQ(bare.exitCode, 2);
     EXPECT_NE(bare.errors.find("REQUEST_METHOD"), std::string::npos);
