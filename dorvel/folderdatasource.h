@@ -1,0 +1,80 @@
+// FolderDataSource: the documents of one folder, handed to an index job one after another.
+//
+// GetFiles lists the regular files directly inside a folder (subfolders and what they hold
+// are left out; a symbolic link counts as what it points to). The list is sorted by name
+// (bytes compared), so that two runs over the same folder index and log in the same order
+// whatever order the file system keeps. It holds at most `maxFiles` files: the first ones by
+// name; the others are counted in FilesLeftOut.
+//
+// Each document is the file itself (DocIsFile), with the file's dates (the creation date is
+// the file system's creation time where it keeps one, else the last-write time) and three
+// custom fields:
+//   CustomField1 <TAB> Custom field for file <name> <TAB>
+//   CustomField2 <TAB> Another field for file <name> <TAB>
+//   *CustomField3 <TAB> The field name is not searchable for this field in file <name>
+//
+// The log: Rewind creates (or empties) it; every GetNextDoc after the first writes one line for
+// the document the previous call handed out, with the values the engine wrote back, so that
+// the call that runs out logs the last document and every document gets its line:
+//   /docs/a.txt Id:  1 Words:  12 Type:  1
+// A log that cannot be written does not stop the documents.
+#pragma once
+
+#include <cstddef>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/indexdatasource.h"
+
+namespace dorvel {
+
+class FolderDataSource : public tvxengine::IndexDataSource {
+public:
+    static constexpr size_t kMaxFiles = 100000;
+
+    // `logPath` is the log file ("<data folder>/dorvel.log"); its folder is made by Rewind.
+    explicit FolderDataSource(std::string logPath, size_t maxFiles = kMaxFiles);
+
+    // Lists the files of `folderName` and keeps them. An empty error code when listed; the
+    // reason otherwise (the list is then empty): a missing folder gives no_such_file_or_directory.
+    std::error_code GetFiles(const std::string& folderName);
+    // The files GetFiles kept, full paths in order.
+    const std::vector<std::string>& Files() const { return files_; }
+    size_t FileCount() const { return files_.size(); }
+    // Regular files of the folder past the bound, not in the list.
+    size_t FilesLeftOut() const { return filesLeftOut_; }
+
+    // Back before the first file; creates or empties the log. Always 0.
+    int Rewind() override;
+    // 0 with the next file's properties set; -1 when there are no more or on any error.
+    int GetNextDoc() override;
+
+private:
+    bool FillFrom(const std::string& path);
+    void LogPreviousDocument();
+
+    std::string logPath_;
+    size_t maxFiles_;
+    std::vector<std::string> files_;
+    size_t filesLeftOut_ = 0;
+    long currentIndex_ = -1;
+    std::ofstream log_;
+};
+
+// The custom fields of the document `docName`, as the data source hands them to the engine.
+std::string CustomFieldsFor(const std::string& docName);
+
+// The log line of a document: (name, 1, 12, 1) => "name Id:  1 Words:  12 Type:  1".
+std::string LogLine(const std::string& docName, long docId, long wordCount, long typeId);
+
+// What the index window says when the folder cannot be listed:
+//   ("/no/such", ENOENT) => "Cannot index "/no/such": No such file or directory"
+std::string FolderFailureText(const std::string& folderName, const std::error_code& error);
+
+// What the index window says after a run of a folder with more files than the list holds:
+//   (100000, 5) => "Done. The first 100,000 files by name were indexed; 5 more were left out."
+std::string FilesLeftOutText(size_t listed, size_t leftOut);
+
+}  // namespace dorvel
