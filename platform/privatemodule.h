@@ -27,8 +27,9 @@ std::string findPrivateModule(const std::string& fileName);
 
 // As above for a library's own modules: between the program's folder and the installed
 // folder, the folder of the loaded library (or program) whose code holds `addressInCaller`
-// is tried, so that a library finds the modules built beside it whichever program loads it.
-// A null address skips that folder.
+// is tried, then its "tolvenix" subfolder, so that a library finds the modules built beside
+// it, or installed below its own library folder, whichever program loads it (one built
+// outside the installation included). A null address skips those two folders.
 std::string findPrivateModule(const std::string& fileName, const void* addressInCaller);
 
 // The installed private module folder for a program in `programFolder`, without a trailing

@@ -50,7 +50,11 @@ std::string findPrivateModule(const std::string& fileName, const void* addressIn
     }
     std::string path = fileIn(programFolderName, fileName);
     if (path.empty() && addressInCaller != nullptr) {
-        path = fileIn(folderOfLoadedModule(addressInCaller), fileName);
+        const std::string libraryFolder = folderOfLoadedModule(addressInCaller);
+        path = fileIn(libraryFolder, fileName);
+        if (path.empty() && !libraryFolder.empty()) {
+            path = fileIn(libraryFolder + "/tolvenix", fileName);
+        }
     }
     if (path.empty() && !programFolderName.empty()) {
         path = fileIn(privateModuleFolder(programFolderName), fileName);

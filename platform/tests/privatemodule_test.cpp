@@ -19,14 +19,31 @@ namespace fs = std::filesystem;
 
 // Started with kProbeVariable set, this test program is the probe that the installation
 // tests copy into a prefix: it prints what findPrivateModule finds for the variable's value
-// and ends before any test runs.
+// and ends before any test runs. With kProbeLibraryVariable set too, it asks as the library
+// of that path would (loaded first, one of its functions as the caller's address).
 constexpr const char* kProbeVariable = "TOLVENIX_PRIVATE_MODULE_PROBE";
+constexpr const char* kProbeLibraryVariable = "TOLVENIX_PRIVATE_MODULE_PROBE_LIBRARY";
+constexpr const char* kProbeLibrarySymbol = "zlibVersion";
 [[maybe_unused]] const bool probeRun = [] {
     const char* name = std::getenv(kProbeVariable);
     if (name == nullptr) {
         return false;
     }
-    std::fputs(platform::findPrivateModule(name).c_str(), stdout);
+    std::string found;
+    if (const char* library = std::getenv(kProbeLibraryVariable)) {
+        platform::SharedLibrary loaded;
+        std::string error;
+        const void* address =
+            loaded.Open(library, error) ? loaded.Symbol(kProbeLibrarySymbol, error) : nullptr;
+        if (address == nullptr) {
+            std::fputs(error.c_str(), stderr);
+            std::_Exit(3);
+        }
+        found = platform::findPrivateModule(name, address);
+    } else {
+        found = platform::findPrivateModule(name);
+    }
+    std::fputs(found.c_str(), stdout);
     std::fflush(stdout);
     std::_Exit(0);
 }();
@@ -81,10 +98,15 @@ protected:
         installed_ = platform::privateModuleFolder(bin_.string());
     }
 
-    // What the program at `program` finds for `name`.
-    std::string probe(const fs::path& program, const std::string& name) {
-        const testsupport::ProgramResult result =
-            testsupport::runProgram(program.string(), {.environment = {{kProbeVariable, name}}});
+    // What the program at `program` finds for `name`, asked from the library `library` when
+    // that is given.
+    std::string probe(const fs::path& program, const std::string& name,
+                      const fs::path& library = {}) {
+        testsupport::ProgramRun run{.environment = {{kProbeVariable, name}}};
+        if (!library.empty()) {
+            run.environment.emplace_back(kProbeLibraryVariable, library.string());
+        }
+        const testsupport::ProgramResult result = testsupport::runProgram(program.string(), run);
         EXPECT_TRUE(result.started && result.exitCode == 0)
             << program << " exit " << result.exitCode << ": " << result.errors;
         return result.output;
@@ -120,6 +142,30 @@ TEST_F(InstalledLayoutTest, AProgramStartedThroughASymbolicLinkLooksFromItsOwnFo
     fs::create_directories(prefix_ / "elsewhere");
     fs::create_symlink(bin_ / "probe", prefix_ / "elsewhere" / "probe");
     EXPECT_EQ(probe(prefix_ / "elsewhere" / "probe", "libpart.so"), installed_ + "/libpart.so");
+}
+
+// A library installed in <prefix>/lib finds its modules in <prefix>/lib/tolvenix, also when
+// the program that loaded it lives elsewhere; the program's own folders still come first.
+TEST_F(InstalledLayoutTest, ALibraryFindsTheModulesInstalledBelowItsOwnFolder) {
+    platform::SharedLibrary zlib;
+    std::string error;
+    ASSERT_TRUE(zlib.Open("libz.so.1", error)) << "zlib is needed as a library to copy: " << error;
+    const std::string systemFolder =
+        platform::folderOfLoadedModule(zlib.Symbol(kProbeLibrarySymbol, error));
+    ASSERT_FALSE(systemFolder.empty()) << error;
+    const fs::path library = prefix_ / "opt" / "lib" / "libz.so.1";
+    fs::create_directories(library.parent_path());
+    fs::copy_file(fs::path(systemFolder) / "libz.so.1", library);
+
+    EXPECT_EQ(probe(bin_ / "probe", "libpart.so", library), "");
+    const fs::path belowLibrary = library.parent_path() / "tolvenix" / "libpart.so";
+    ASSERT_TRUE(testsupport::writeFile(belowLibrary, "below the library"));
+    EXPECT_EQ(probe(bin_ / "probe", "libpart.so", library), belowLibrary.string());
+    const fs::path besideLibrary = library.parent_path() / "libpart.so";
+    ASSERT_TRUE(testsupport::writeFile(besideLibrary, "beside the library"));
+    EXPECT_EQ(probe(bin_ / "probe", "libpart.so", library), besideLibrary.string());
+    ASSERT_TRUE(testsupport::writeFile(bin_ / "libpart.so", "beside the program"));
+    EXPECT_EQ(probe(bin_ / "probe", "libpart.so", library), (bin_ / "libpart.so").string());
 }
 
 }  // namespace
