@@ -20,10 +20,12 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 #include "common/dcrashhandler.h"
 #include "common/ddebuglog.h"
+#include "common/helpandversion.h"
 #include "platform/programpath.h"
 #include "plexor/app/cplxapp.h"
 #include "plexor/app/cplxview.h"
@@ -37,6 +39,20 @@ namespace {
 DDebugLog g_log("Tolvenix_plexor.log", nullptr, 0);
 
 constexpr const char* kCrashMessageSwitch = "--crash-message";
+
+constexpr const char* kUsage =
+    "Usage: plexor [/L] [/Register | /Unregister | /Embedding] [FILE]\n"
+    "Shows the document collection that the program's folder belongs to: the program sits in\n"
+    "the collection's data folder, reads plexor.ini beside it and serves the folder to its\n"
+    "page windows as http://localhost/.\n"
+    "  /L          writes a diagnostic log, Tolvenix_plexor.log in the temporary folder (any\n"
+    "              argument that starts with \"/\" or \"-\" and has L or l second: -L, /log)\n"
+    "  /Register, /RegServer      writes the program's AppID entry into the HKCR hive, ends\n"
+    "  /Unregister, /UnregServer  removes that entry, then ends\n"
+    "  /Embedding, /Automation    ends at once: there is nothing to embed or automate\n"
+    "  FILE        opens an empty page window for a readable FILE instead of the start page\n"
+    "Switches begin with \"/\" or \"-\" and are compared without regard to case.\n"
+    "  plexor --help | --version\n";
 
 int ShowCrashMessage(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -67,6 +83,8 @@ void CrashForTest() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (answerHelpOrVersion(argc, argv, "plexor", kUsage, std::cout))
+        return 0;
     if (!ui::graphicalDisplayAvailable()) {
         std::fprintf(stderr, "%s\n", ui::noDisplayMessage("plexor").c_str());
         return 1;

@@ -3,12 +3,28 @@
 // until the main window has gone.
 #include <QApplication>
 
+#include "common/helpandversion.h"
 #include "quillon/app/quillonprogram.h"
 #include "ui/displaycheck.h"
 
 #include <cstdio>
+#include <iostream>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: quillon [/log]\n"
+    "The search engine's sample program: builds, updates and merges indexes of document\n"
+    "folders and searches them, showing the documents found with their hits marked.\n"
+    "  /log    writes the engine's debug log, debuglog.txt in the temporary folder (the text\n"
+    "          \"/log\" anywhere in the arguments counts)\n"
+    "  quillon --help | --version\n";
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+    if (common::answerHelpOrVersion(argc, argv, "quillon", kUsage, std::cout))
+        return 0;
     if (!ui::graphicalDisplayAvailable()) {
         std::fprintf(stderr, "%s\n", ui::noDisplayMessage("quillon").c_str());
         return 1;
