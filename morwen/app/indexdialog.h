@@ -1,0 +1,66 @@
+// IndexDialog: builds an index synchronously; the engine reports progress through the dialog's
+// status callbacks, which also let the stop buttons' clicks through.
+#pragma once
+
+#include <QDialog>
+
+#include "engine/jobstatushandler.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace tvxengine {
+class Server;
+}
+
+namespace morwen {
+
+class IndexDialog : public QDialog, public tvxengine::JobStatusHandler {
+    Q_OBJECT
+public:
+    explicit IndexDialog(tvxengine::Server& engine, QWidget* parent = nullptr);
+
+    // The job's callbacks.
+    void ReceiveFileInfo(const std::string& file, int percent) override;
+    void ReceiveProgress(int percent) override;
+    void ReceiveStep(int step) override;
+    int CheckForAbort() override;
+
+    bool Busy() const { return busy_; }
+
+public slots:
+    // Every close attempt saves the fields; none closes the dialog while a job runs.
+    void reject() override;
+
+private slots:
+    void handleIndex();
+
+private:
+    void SaveSettings() const;
+
+    tvxengine::Server& engine_;
+    bool stopRequested_ = false;
+    bool stopImmediatelyRequested_ = false;
+    bool busy_ = false;
+    QLineEdit* indexPath_ = nullptr;
+    QCheckBox* create_ = nullptr;
+    QCheckBox* add_ = nullptr;
+    QCheckBox* removeDeleted_ = nullptr;
+    QCheckBox* compress_ = nullptr;
+    QCheckBox* allowConcurrentAccess_ = nullptr;
+    QLineEdit* dirToIndex_ = nullptr;
+    QPlainTextEdit* includeFilters_ = nullptr;
+    QPlainTextEdit* excludeFilters_ = nullptr;
+    QLineEdit* storedFields_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLineEdit* status_ = nullptr;
+    QPushButton* indexButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    QPushButton* stopImmediatelyButton_ = nullptr;
+};
+
+}  // namespace morwen
