@@ -1,0 +1,71 @@
+// SampleAdoDataSource: the rows of every user table of a database, one document per row, for
+// an index job (IndexJob::SetDataSourceToIndex).
+//
+// BrowseOpen asks the connection prompt which database to use and opens it read only (SQLite:
+// the file is opened read only; PostgreSQL: every transaction of the session is read only), so
+// nothing is ever written to it. The tables come from the database's own catalogue: SQLite's
+// sqlite_master (its "sqlite_" tables count as system tables), PostgreSQL's
+// information_schema.tables (outside pg_catalog and information_schema; tables outside the
+// current schema are named "schema.table"). Each table is read with a forward-only
+// "SELECT * FROM" and its quoted name; a table whose query fails is skipped. Documents are
+// made by velmora::MakeRowDocument.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/indexdatasource.h"
+#include "velmora/connectionchoice.h"
+#include "velmora/tablelist.h"
+
+class QSqlDatabase;
+class QSqlQuery;
+
+// Asks which database to open; no value when the user cancels. `nameToOpen` is what the
+// program passed to BrowseOpen (empty: the prompt's own default).
+using ConnectionPrompt =
+    std::function<std::optional<velmora::ConnectionChoice>(const std::string& nameToOpen)>;
+
+class SampleAdoDataSource : public tvxengine::IndexDataSource {
+public:
+    explicit SampleAdoDataSource(ConnectionPrompt prompt);
+    ~SampleAdoDataSource() override;
+    SampleAdoDataSource(const SampleAdoDataSource&) = delete;
+    SampleAdoDataSource& operator=(const SampleAdoDataSource&) = delete;
+
+    // Closes any open connection, asks the prompt, opens the chosen database and loads its
+    // table list. Always 0; IsOpen tells whether a database is open.
+    int BrowseOpen(const std::string& nameToOpen);
+    int Rewind() override;
+    int GetNextDoc() override;
+
+    // When true, the documents' text (fields) are left empty.
+    bool fSkipDocText = false;
+    bool fSkipDocFields = false;
+
+    bool IsOpen() const { return open_; }
+    const std::vector<velmora::TableName>& Tables() const { return tables_; }
+    // Why the last BrowseOpen opened nothing (empty after a cancelled prompt).
+    const std::string& OpenError() const { return openError_; }
+    // The open connection (invalid when none is open).
+    QSqlDatabase Connection() const;
+
+private:
+    void Close();
+    bool LoadTableList();
+    void OpenNextTable();
+    void FillDocument();
+
+    ConnectionPrompt prompt_;
+    QString connectionName_;
+    bool open_ = false;
+    std::string openError_;
+    std::vector<velmora::TableName> tables_;
+    std::size_t currentTable_ = 0;  // 1-based; 0 before the first
+    std::unique_ptr<QSqlQuery> rows_;
+    bool rowReady_ = false;
+};

@@ -1,0 +1,343 @@
+// velmora's dialogs under a real display: the main dialog, the index dialog building a real
+// index from the sample SQLite database (status texts, stop buttons, closing while busy, saved
+// settings, a cancelled prompt) and the search dialog listing found rows. The settings hive,
+// the data folder and a copy of the sample database lie in a temporary folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/searchjob.h"
+#include "engine/searchresults.h"
+#include "engine/server.h"
+#include "samplekit/demosettings.h"
+#include "samplekit/jobstatustext.h"
+#include "testsupport/tempfolder.h"
+#include "testsupport/windowtests.h"
+#include "velmora/app/cindexdialog.h"
+#include "velmora/app/cmaindialog.h"
+#include "velmora/app/csearchdialog.h"
+#include "velmora/app/velmoraprogram.h"
+#include "velmora/connectionchoice.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using samplekit::DemoSettings;
+using samplekit::kDemoApplication;
+using samplekit::kSettingsSection;
+using velmora::ConnectionChoice;
+
+constexpr int kTimeoutMs = 30000;
+constexpr int kSampleRows = 44;
+// Finds every document of an index.
+constexpr const char* kEveryRow = "not xyzzyqq";
+
+class VelmoraWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(folder_ / "registry");
+        fs::create_directories(folder_ / "temp");
+        fs::create_directories(folder_ / "data");
+        ::setenv("TOLVENIX_REGISTRY_DIR", (folder_ / "registry").c_str(), 1);
+        ::setenv("TMPDIR", (folder_ / "temp").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+        ASSERT_TRUE(fs::exists(VELMORA_SAMPLE_DATABASE))
+            << "the build makes the sample database " << VELMORA_SAMPLE_DATABASE;
+        fs::copy_file(VELMORA_SAMPLE_DATABASE, folder_ / "sample.db");
+        choice_.sqliteFile = (folder_ / "sample.db").string();
+    }
+    void TearDown() override {
+        program_.reset();
+        QApplication::processEvents();
+        ::unsetenv("TOLVENIX_REGISTRY_DIR");
+        ::unsetenv("TMPDIR");
+        ::unsetenv("XDG_DATA_HOME");
+    }
+
+    std::string DefaultIndex() const { return (folder_ / "data" / "index").string(); }
+
+    CMainDialog* StartProgram() {
+        samplekit::SampleFolders folders;
+        folders.program = folder_.string();
+        folders.data = (folder_ / "data").string();
+        folders.debugLog = (folder_ / "temp" / "debuglog.txt").string();
+        folders.defaultIndex = DefaultIndex();
+        const char* argv[] = {"velmora"};
+        program_ = std::make_unique<VelmoraProgram>(
+            1, argv, folders, [this](const std::string& nameToOpen) {
+                ++prompts_;
+                EXPECT_EQ(nameToOpen, "");
+                if (duringPrompt_)
+                    duringPrompt_();
+                return cancelPrompt_ ? std::nullopt : std::optional<ConnectionChoice>(choice_);
+            });
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(program_->MainDialog(), kTimeoutMs));
+        return program_->MainDialog();
+    }
+
+    template <typename T>
+    static T* Child(QWidget* window, const char* name) {
+        T* child = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    CIndexDialog* OpenIndexDialog() {
+        CMainDialog* main = program_ ? program_->MainDialog() : StartProgram();
+        QTest::mouseClick(Child<QPushButton>(main, "IndexButton"), Qt::LeftButton);
+        CIndexDialog* dialog = main->IndexDialog();
+        EXPECT_NE(dialog, nullptr);
+        if (dialog != nullptr) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, kTimeoutMs));
+        }
+        return dialog;
+    }
+
+    // Clicks Index; the job runs to its end inside the click.
+    static void RunIndex(CIndexDialog* dialog, const std::string& indexPath) {
+        Child<QLineEdit>(dialog, "IndexPath")->setText(QString::fromStdString(indexPath));
+        QTest::mouseClick(Child<QPushButton>(dialog, "IndexButton"), Qt::LeftButton);
+    }
+
+    // The names a search of `index` finds.
+    std::vector<std::string> Search(const std::string& index, const std::string& request) {
+        auto job = program_->Engine().NewSearchJob();
+        job->SetIndexesToSearch("\"" + index + "\"");
+        job->SetRequest(request);
+        job->Execute();
+        std::vector<std::string> names;
+        const auto results = job->Results();
+        for (int i = 0; results && i < results->Count(); ++i) {
+            results->GetNthDoc(i);
+            names.push_back(results->DocName());
+        }
+        return names;
+    }
+
+    static std::string Saved(const char* key) {
+        return DemoSettings::GetSetting(kDemoApplication, kSettingsSection, key, "<none>");
+    }
+
+    testsupport::TempFolder folder_{"velmora-windows"};
+    ConnectionChoice choice_;
+    bool cancelPrompt_ = false;
+    std::function<void()> duringPrompt_;
+    int prompts_ = 0;
+    std::unique_ptr<VelmoraProgram> program_;
+};
+
+TEST_F(VelmoraWindowsTest, MainDialogShowsTheEngineVersionAndItsButtons) {
+    CMainDialog* main = StartProgram();
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("ADO Demo"));
+    EXPECT_EQ(Child<QPushButton>(main, "IndexButton")->text(), QStringLiteral("Index a database"));
+    EXPECT_EQ(Child<QPushButton>(main, "SearchButton")->text(), QStringLiteral("Search"));
+    auto* version = Child<QLineEdit>(main, "EngineVersion");
+    EXPECT_TRUE(version->isReadOnly());
+    tvxengine::Server& engine = program_->Engine();
+    EXPECT_EQ(version->text().toStdString(),
+              samplekit::EngineVersionDigits(engine.MajorVersion(), engine.MinorVersion(),
+                                             engine.Build()));
+    EXPECT_TRUE(engine.Initialized());
+    std::vector<QString> labels;
+    for (QLabel* label : main->findChildren<QLabel*>())
+        labels.push_back(label->text());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), QStringLiteral("Tolvenix Engine")),
+              labels.end());
+    EXPECT_NE(
+        std::find(labels.begin(), labels.end(), QStringLiteral("ADO Indexing and Searching Demo")),
+        labels.end());
+}
+
+TEST_F(VelmoraWindowsTest, IndexDialogStartsIdleWithTheDefaultPathAndHelp) {
+    CIndexDialog* dialog = OpenIndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Index ADO Data Source"));
+    EXPECT_EQ(Child<QLineEdit>(dialog, "IndexPath")->text().toStdString(), DefaultIndex());
+    EXPECT_EQ(Child<QLabel>(dialog, "HelpText")->text(),
+              QStringLiteral("ADO Database Indexing Demo\n\n- Enter a location for the index to "
+                             "be built.\n- When you click Index, you will be prompted for the "
+                             "database to index."));
+    EXPECT_TRUE(Child<QPushButton>(dialog, "IndexButton")->isDefault());
+    EXPECT_TRUE(Child<QPushButton>(dialog, "CloseButton")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(dialog, "StopButton")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(dialog, "StopImmediatelyButton")->isEnabled());
+    EXPECT_EQ(prompts_, 0);
+}
+
+TEST_F(VelmoraWindowsTest, IndexDialogReadsTheSavedIndexPath) {
+    DemoSettings::SaveSetting(kDemoApplication, kSettingsSection, "IndexPath", "/srv/rows");
+    CIndexDialog* dialog = OpenIndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Child<QLineEdit>(dialog, "IndexPath")->text(), QStringLiteral("/srv/rows"));
+}
+
+TEST_F(VelmoraWindowsTest, CallbacksWriteTheStatusAndAnswerTheStopButtons) {
+    CIndexDialog* dialog = OpenIndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* status = Child<QLabel>(dialog, "Status");
+    dialog->ReceiveStep(2);
+    EXPECT_EQ(status->text(), QStringLiteral("Creating index"));
+    dialog->ReceiveFileInfo("jams#fruit=quince", 0);
+    EXPECT_EQ(status->text(), QStringLiteral("Indexing jams#fruit=quince..."));
+    dialog->ReceiveFileInfo("jams#fruit=quince", 100);
+    EXPECT_EQ(status->text(), QStringLiteral("Indexing jams#fruit=quince... Done"));
+    dialog->ReceiveStep(4);  // no text of its own: the status stays
+    EXPECT_EQ(status->text(), QStringLiteral("Indexing jams#fruit=quince... Done"));
+    dialog->ReceiveStep(8);
+    EXPECT_EQ(status->text(), QStringLiteral("Done"));
+    EXPECT_EQ(dialog->CheckForAbort(), 0);
+}
+
+TEST_F(VelmoraWindowsTest, IndexingBuildsTheIndexOfEveryRowAndSavesTheSettingsOnClose) {
+    CIndexDialog* dialog = OpenIndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    const std::string index = (folder_ / "rows-index").string();
+    Child<QLineEdit>(dialog, "StoredFields")->setText(QStringLiteral("*"));
+    RunIndex(dialog, index);
+    EXPECT_EQ(prompts_, 1);
+    EXPECT_FALSE(dialog->Busy());
+    EXPECT_EQ(Child<QLabel>(dialog, "Status")->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(Child<QPushButton>(dialog, "CloseButton")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(dialog, "StopButton")->isEnabled());
+    EXPECT_EQ(Search(index, kEveryRow).size(), static_cast<std::size_t>(kSampleRows));
+    EXPECT_EQ(Search(index, "praline"), std::vector<std::string>{"cakes#name=hazelnut torte"});
+
+    QPointer<CIndexDialog> watched(dialog);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), kTimeoutMs);
+    EXPECT_EQ(Saved("IndexPath"), index);
+    EXPECT_EQ(Saved("IndexesToSearch"), index);
+}
+
+TEST_F(VelmoraWindowsTest, StopImmediatelyLeavesNoIndexedRows) {
+    CIndexDialog* dialog = OpenIndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    // The click lands in the first wait for window messages, once the job runs.
+    duringPrompt_ = [&] {
+        QTimer::singleShot(0, dialog, [dialog] {
+            auto* stop = dialog->findChild<QPushButton*>(QStringLiteral("StopImmediatelyButton"));
+            EXPECT_TRUE(stop->isEnabled());
+            EXPECT_FALSE(
+                dialog->findChild<QPushButton*>(QStringLiteral("CloseButton"))->isEnabled());
+            QTest::mouseClick(stop, Qt::LeftButton);
+        });
+    };
+    const std::string index = (folder_ / "stopped-index").string();
+    RunIndex(dialog, index);
+    EXPECT_FALSE(dialog->Busy());
+    EXPECT_TRUE(Search(index, kEveryRow).empty());
+    EXPECT_TRUE(Child<QPushButton>(dialog, "CloseButton")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(dialog, "StopImmediatelyButton")->isEnabled());
+}
+
+TEST_F(VelmoraWindowsTest, StopKeepsWhatWasIndexedAndEndsEarly) {
+    CIndexDialog* dialog = OpenIndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    duringPrompt_ = [&] {
+        QTimer::singleShot(0, dialog, [dialog] {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("StopButton")),
+                              Qt::LeftButton);
+        });
+    };
+    const std::string index = (folder_ / "stopped-index").string();
+    RunIndex(dialog, index);
+    EXPECT_FALSE(dialog->Busy());
+    EXPECT_LT(Search(index, kEveryRow).size(), static_cast<std::size_t>(kSampleRows));
+    EXPECT_TRUE(fs::is_directory(index));
+}
+
+TEST_F(VelmoraWindowsTest, ClosingWhileIndexingIsRefusedAndClosesWhenTheJobEnds) {
+    CIndexDialog* dialog = OpenIndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    QPointer<CIndexDialog> watched(dialog);
+    bool visibleAfterClose = false;
+    bool busyAfterClose = false;
+    duringPrompt_ = [&] {
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            dialog->close();
+            visibleAfterClose = dialog->isVisible();
+            busyAfterClose = dialog->Busy();
+        });
+    };
+    const std::string index = (folder_ / "closed-index").string();
+    RunIndex(dialog, index);
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_TRUE(busyAfterClose);
+    // The close stopped the job at once, then closed the dialog.
+    QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), kTimeoutMs);
+    EXPECT_TRUE(Search(index, kEveryRow).empty());
+    EXPECT_EQ(Saved("IndexPath"), index);
+}
+
+TEST_F(VelmoraWindowsTest, ACancelledPromptBuildsAnEmptyIndex) {
+    cancelPrompt_ = true;
+    CIndexDialog* dialog = OpenIndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    const std::string index = (folder_ / "empty-index").string();
+    RunIndex(dialog, index);
+    EXPECT_EQ(prompts_, 1);
+    EXPECT_EQ(Child<QLabel>(dialog, "Status")->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(fs::is_directory(index));
+    EXPECT_TRUE(Search(index, kEveryRow).empty());
+}
+
+TEST_F(VelmoraWindowsTest, SearchListsFoundRowsAndAppendsEachSearch) {
+    CIndexDialog* indexDialog = OpenIndexDialog();
+    ASSERT_NE(indexDialog, nullptr);
+    const std::string index = (folder_ / "rows-index").string();
+    RunIndex(indexDialog, index);
+    indexDialog->close();
+
+    CMainDialog* main = program_->MainDialog();
+    QTest::mouseClick(Child<QPushButton>(main, "SearchButton"), Qt::LeftButton);
+    CSearchDialog* search = main->SearchDialog();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->windowTitle(), QStringLiteral("Search"));
+    EXPECT_EQ(Child<QLineEdit>(search, "IndexPath")->text().toStdString(), index);
+    auto* request = Child<QLineEdit>(search, "Request");
+    auto* found = Child<QListWidget>(search, "FoundList");
+    auto* button = Child<QPushButton>(search, "SearchButton");
+
+    request->setText(QStringLiteral("Millbrook"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(found->count(), 1);
+    EXPECT_EQ(found->item(0)->text(), QStringLiteral("suppliers#name=Millbrook Mill"));
+
+    request->setText(QStringLiteral("cardamom"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(found->count(), 3);
+    EXPECT_EQ(found->item(0)->text(), QStringLiteral("suppliers#name=Millbrook Mill"));
+    QStringList later = {found->item(1)->text(), found->item(2)->text()};
+    later.sort();
+    EXPECT_EQ(later, (QStringList{QStringLiteral("pastries#name=cardamom knot"),
+                                  QStringLiteral("spices#name=cardamom")}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!testsupport::onlyListsTests(argc, argv) &&
+        !testsupport::displayReadyForWindowTests(argv[0]))
+        return testsupport::kNoDisplayExitCode;
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

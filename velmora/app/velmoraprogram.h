@@ -1,0 +1,36 @@
+// VelmoraProgram: what the velmora program does from start to end, for main() and the window
+// tests: the engine with its folders (its debug log with "/log" on the command line), then the
+// main dialog; the engine lasts until the main dialog has gone.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/server.h"
+#include "samplekit/samplefolders.h"
+#include "velmora/app/sampleadodatasource.h"
+
+class CMainDialog;
+
+class VelmoraProgram {
+public:
+    // The Qt application must exist. `prompt` chooses the database to index; the program
+    // passes the connection dialog (DialogPrompt).
+    VelmoraProgram(int argc, const char* const* argv, const samplekit::SampleFolders& folders,
+                   ConnectionPrompt prompt);
+    ~VelmoraProgram();
+    VelmoraProgram(const VelmoraProgram&) = delete;
+    VelmoraProgram& operator=(const VelmoraProgram&) = delete;
+
+    // The connection dialog, with `sqliteFile` as its SQLite file.
+    static ConnectionPrompt DialogPrompt(const std::string& sqliteFile);
+    // The sample database this build made, offered first by the connection dialog.
+    static std::string SampleDatabase();
+
+    tvxengine::Server& Engine() { return *engine_; }
+    CMainDialog* MainDialog() const { return mainDialog_.get(); }
+
+private:
+    std::unique_ptr<tvxengine::Server> engine_;
+    std::unique_ptr<CMainDialog> mainDialog_;
+};
