@@ -246,6 +246,83 @@ TEST_F(DorvelWindowsTest, ClosingWhileIndexingStopsAtOnceAndClosesWhenTheJobRetu
     EXPECT_EQ(Setting("ToAddDir"), (folder_ / "second").string());
 }
 
+TEST_F(DorvelWindowsTest, ClosingTheMainWindowWhileIndexingStopsTheJobAndKeepsTheWindows) {
+    for (int i = 0; i < 5; ++i)
+        folder_.write("docs/dog" + std::to_string(i) + ".txt", "a lazy dog sleeps");
+    MainForm* main = StartProgram();
+    QPointer<IndexForm> form = OpenForm<IndexForm>(main, "IndexButton");
+    ASSERT_NE(form, nullptr);
+    SetText(form, "FolderToIndex", (folder_ / "docs").string());
+    SetText(form, "IndexPath", (folder_ / "index").string());
+
+    bool mainStayed = false;
+    QTimer::singleShot(0, main, [&] {
+        main->close();
+        mainStayed = main->isVisible();
+    });
+    Click(form, "IndexButton");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(mainStayed) << "the main window outlives the running job";
+    EXPECT_TRUE(form.isNull()) << "the index window was asked to close and did at the job's end";
+    EXPECT_TRUE(main->isVisible());
+}
+
+// A stop button pressed while the job runs: the job's answer and what it leaves.
+struct StopCase {
+    const char* button;
+    bool keepsTheOldIndex;  // stopped at once: the index as before the run
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.button;
+}
+
+class DorvelStopTest : public DorvelWindowsTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(DorvelStopTest, AStopButtonEndsTheRunAndTheWindowStaysReady) {
+    folder_.write("first/fox.txt", "the quick brown fox");
+    for (int i = 0; i < 5; ++i)
+        folder_.write("second/dog" + std::to_string(i) + ".txt", "a lazy dog sleeps");
+    MainForm* main = StartProgram();
+    QPointer<IndexForm> form = IndexThroughWindow(main, folder_ / "first", folder_ / "index");
+    ASSERT_NE(form, nullptr);
+
+    bool stopEnabled = false;
+    QTimer::singleShot(0, form, [&] {
+        auto* button = form->findChild<QPushButton*>(GetParam().button);
+        stopEnabled = button->isEnabled();
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    SetText(form, "FolderToIndex", (folder_ / "second").string());
+    Click(form, "IndexButton");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(stopEnabled);
+    ASSERT_FALSE(form.isNull()) << "a stop does not close the window";
+    EXPECT_FALSE(form->Busy());
+    EXPECT_TRUE(form->findChild<QPushButton*>("IndexButton")->isEnabled());
+    EXPECT_FALSE(form->findChild<QPushButton*>(GetParam().button)->isEnabled());
+    EXPECT_LT(LogLines().size(), 5u) << "the run ended before the last document";
+    tvxengine::Server engine;
+    const int fox = dorvel::RunSearch(engine, (folder_ / "index").string(), "fox")->Count();
+    const int dogs = dorvel::RunSearch(engine, (folder_ / "index").string(), "dog")->Count();
+    if (GetParam().keepsTheOldIndex) {
+        EXPECT_EQ(fox, 1);
+        EXPECT_EQ(dogs, 0);
+    } else {
+        EXPECT_EQ(fox, 0) << "the new index was kept with what was done";
+        EXPECT_LT(dogs, 5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, DorvelStopTest,
+                         ::testing::Values(StopCase{"StopButton", false},
+                                           StopCase{"StopImmediatelyButton", true}),
+                         [](const ::testing::TestParamInfo<StopCase>& param) {
+                             return std::string(param.param.button);
+                         });
+
 // The char formats of the view's text: every fragment with its text.
 std::vector<std::pair<QString, QTextCharFormat>> Fragments(const QTextEdit* view) {
     std::vector<std::pair<QString, QTextCharFormat>> fragments;
@@ -257,7 +334,7 @@ std::vector<std::pair<QString, QTextCharFormat>> Fragments(const QTextEdit* view
 }
 
 TEST_F(DorvelWindowsTest, AFoundFileShowsItsHitsBoldAndDarkRed) {
-    folder_.write("docs/alpha.txt", "the quick brown fox jumps over the fence");
+    folder_.write("docs/alpha.txt", "the quick brown fox jumps over the caf\u00e9 fence");
     folder_.write("docs/beta.txt", "a lazy dog sleeps all day");
     MainForm* main = StartProgram();
     IndexForm* index = IndexThroughWindow(main, folder_ / "docs", folder_ / "index");
@@ -284,7 +361,9 @@ TEST_F(DorvelWindowsTest, AFoundFileShowsItsHitsBoldAndDarkRed) {
     ASSERT_EQ(list->currentRow(), 0);
 
     const QString text = view->toPlainText();
-    EXPECT_TRUE(text.contains("the quick brown fox jumps")) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QString::fromUtf8("the quick brown fox jumps over the caf\u00e9 fence")))
+        << text.toStdString();
     EXPECT_TRUE(
         text.contains("CustomField1: Custom field for file " + QString::fromStdString(alpha)))
         << text.toStdString();
