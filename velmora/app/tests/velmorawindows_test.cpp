@@ -6,11 +6,14 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -27,6 +30,7 @@
 #include "samplekit/jobstatustext.h"
 #include "testsupport/tempfolder.h"
 #include "testsupport/windowtests.h"
+#include "velmora/app/cconnectiondialog.h"
 #include "velmora/app/cindexdialog.h"
 #include "velmora/app/cmaindialog.h"
 #include "velmora/app/csearchdialog.h"
@@ -329,6 +333,56 @@ TEST_F(VelmoraWindowsTest, SearchListsFoundRowsAndAppendsEachSearch) {
     later.sort();
     EXPECT_EQ(later, (QStringList{QStringLiteral("pastries#name=cardamom knot"),
                                   QStringLiteral("spices#name=cardamom")}));
+}
+
+// Answers the connection dialog that the next modal loop shows with `button`.
+void AnswerConnectionDialog(QDialogButtonBox::StandardButton button) {
+    QTimer::singleShot(0, [button] {
+        auto* dialog = qobject_cast<CConnectionDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "no connection dialog is shown";
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("Buttons"));
+        QTest::mouseClick(buttons->button(button), Qt::LeftButton);
+    });
+}
+
+TEST_F(VelmoraWindowsTest, ConnectionDialogOffersTheSampleFileAndAServer) {
+    CConnectionDialog dialog("/data/sample.db");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kTimeoutMs));
+    EXPECT_TRUE(Child<QRadioButton>(&dialog, "SqliteChoice")->isChecked());
+    EXPECT_EQ(Child<QLineEdit>(&dialog, "SqliteFile")->text(), QStringLiteral("/data/sample.db"));
+    EXPECT_FALSE(Child<QLineEdit>(&dialog, "Host")->isEnabled());
+    EXPECT_EQ(dialog.Choice().kind, ConnectionChoice::Kind::kSqlite);
+    EXPECT_EQ(dialog.Choice().sqliteFile, "/data/sample.db");
+
+    QTest::mouseClick(Child<QRadioButton>(&dialog, "PostgresChoice"), Qt::LeftButton);
+    EXPECT_FALSE(Child<QLineEdit>(&dialog, "SqliteFile")->isEnabled());
+    auto* password = Child<QLineEdit>(&dialog, "Password");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(Child<QLineEdit>(&dialog, "Host"), QStringLiteral("/run/postgresql"));
+    Child<QSpinBox>(&dialog, "Port")->setValue(5433);
+    QTest::keyClicks(Child<QLineEdit>(&dialog, "Database"), QStringLiteral("bakery"));
+    QTest::keyClicks(Child<QLineEdit>(&dialog, "User"), QStringLiteral("reader"));
+    QTest::keyClicks(password, QStringLiteral("s3cret"));
+    const ConnectionChoice choice = dialog.Choice();
+    EXPECT_EQ(choice.kind, ConnectionChoice::Kind::kPostgres);
+    EXPECT_EQ(choice.host, "/run/postgresql");
+    EXPECT_EQ(choice.port, 5433);
+    EXPECT_EQ(choice.database, "bakery");
+    EXPECT_EQ(choice.user, "reader");
+    EXPECT_EQ(choice.password, "s3cret");
+}
+
+TEST_F(VelmoraWindowsTest, TheProgramsPromptGivesTheSampleFileOrNothingWhenCancelled) {
+    const ConnectionPrompt prompt = VelmoraProgram::DialogPrompt(VELMORA_SAMPLE_DATABASE);
+    AnswerConnectionDialog(QDialogButtonBox::Ok);
+    const std::optional<ConnectionChoice> chosen = prompt("");
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->kind, ConnectionChoice::Kind::kSqlite);
+    EXPECT_EQ(chosen->sqliteFile, VELMORA_SAMPLE_DATABASE);
+
+    AnswerConnectionDialog(QDialogButtonBox::Cancel);
+    EXPECT_FALSE(prompt("").has_value());
 }
 
 }  // namespace
