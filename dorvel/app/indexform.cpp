@@ -50,7 +50,8 @@ IndexForm::IndexForm(tvxengine::Server& engine, samplekit::SampleFolders folders
     QPalette grey = status_->palette();
     grey.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));
     status_->setPalette(grey);
-    status_->setMinimumWidth(420);
+    // A long file name is cut at the window's edge instead of widening the window.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     indexButton_ = new QPushButton(QStringLiteral("Index"), this);
     indexButton_->setObjectName(QStringLiteral("IndexButton"));
@@ -78,6 +79,7 @@ IndexForm::IndexForm(tvxengine::Server& engine, samplekit::SampleFolders folders
     layout->addLayout(fields);
     layout->addWidget(status_);
     layout->addLayout(buttons);
+    resize(640, sizeHint().height());
 
     // Load: the saved fields; without a saved index path, the index in the user's data folder.
     indexPath_->setText(QString::fromStdString(ReadSetting("IndexPath")));

@@ -105,6 +105,13 @@ protected:
         edit->setText(QString::fromStdString(text));
     }
 
+    // Saves a picture of `window` as `name` in the build folder's "screenshots".
+    static bool SaveScreenshot(QWidget* window, const char* name) {
+        const fs::path shots = fs::path(TOLVENIX_BINARY_DIR) / "screenshots";
+        fs::create_directories(shots);
+        return window->grab().save(QString::fromStdString((shots / name).string()));
+    }
+
     std::string DataFolder() const { return (folder_ / "data" / "tolvenix" / "dorvel").string(); }
     std::string LogPath() const { return DataFolder() + "/dorvel.log"; }
 
@@ -159,6 +166,9 @@ TEST_F(DorvelWindowsTest, AFreshStartShowsTheWindowsWithTheIndexInTheDataFolder)
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->windowTitle(), "SearchForm");
     EXPECT_EQ(Text(search, "IndexPath"), "");
+
+    EXPECT_TRUE(SaveScreenshot(main, "dorvel-main.png"));
+    EXPECT_TRUE(SaveScreenshot(form, "dorvel-index.png"));
 }
 
 TEST_F(DorvelWindowsTest, IndexesAFolderLogsEveryDocumentAndSavesTheFieldsOnClose) {
@@ -381,9 +391,7 @@ TEST_F(DorvelWindowsTest, AFoundFileShowsItsHitsBoldAndDarkRed) {
     }
     EXPECT_EQ(hits, 1);
 
-    const fs::path shots = fs::path(TOLVENIX_BINARY_DIR) / "screenshots";
-    fs::create_directories(shots);
-    EXPECT_TRUE(form->grab().save(QString::fromStdString((shots / "dorvel-search.png").string())));
+    EXPECT_TRUE(SaveScreenshot(form, "dorvel-search.png"));
 }
 
 }  // namespace
