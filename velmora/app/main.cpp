@@ -1,5 +1,6 @@
 // The velmora program: the engine's sample that indexes every row of every table of a database
-// and searches the index. "/log" on the command line switches the engine's debug log on.
+// and searches the index. The engine writes its debug log to debuglog.txt in the user's private
+// temporary folder.
 #include <QApplication>
 #include <cstdio>
 #include <iostream>
@@ -12,10 +13,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: velmora [/log]\n"
+    "Usage: velmora\n"
     "Indexes every row of every table of a database (an SQLite file, the sample database by\n"
-    "default, or a PostgreSQL server, chosen when indexing starts) and searches the index.\n"
-    "  /log   write the engine's debug log (debuglog.txt in the temporary folder)";
+    "default, or a PostgreSQL server, chosen when indexing starts) and searches the index.";
 
 }  // namespace
 
@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication application(argc, argv);
-    VelmoraProgram program(argc, argv, samplekit::SampleFolders::ForProgram("velmora"),
+    VelmoraProgram program(samplekit::SampleFolders::ForProgram("velmora"),
                            VelmoraProgram::DialogPrompt(VelmoraProgram::SampleDatabase()));
     return QApplication::exec();
 }

@@ -1,6 +1,6 @@
 // VelmoraProgram: what the velmora program does from start to end, for main() and the window
-// tests: the engine with its folders (its debug log with "/log" on the command line), then the
-// main dialog; the engine lasts until the main dialog has gone.
+// tests: the engine with its folders and its debug log (debuglog.txt in the user's private
+// temporary folder), then the main dialog; the engine lasts until the main dialog has gone.
 #pragma once
 
 #include <memory>
@@ -16,8 +16,7 @@ class VelmoraProgram {
 public:
     // The Qt application must exist. `prompt` chooses the database to index; the program
     // passes the connection dialog (DialogPrompt).
-    VelmoraProgram(int argc, const char* const* argv, const samplekit::SampleFolders& folders,
-                   ConnectionPrompt prompt);
+    VelmoraProgram(const samplekit::SampleFolders& folders, ConnectionPrompt prompt);
     ~VelmoraProgram();
     VelmoraProgram(const VelmoraProgram&) = delete;
     VelmoraProgram& operator=(const VelmoraProgram&) = delete;

@@ -84,15 +84,13 @@ protected:
         folders.data = (folder_ / "data").string();
         folders.debugLog = (folder_ / "temp" / "debuglog.txt").string();
         folders.defaultIndex = DefaultIndex();
-        const char* argv[] = {"velmora"};
-        program_ = std::make_unique<VelmoraProgram>(
-            1, argv, folders, [this](const std::string& nameToOpen) {
-                ++prompts_;
-                EXPECT_EQ(nameToOpen, "");
-                if (duringPrompt_)
-                    duringPrompt_();
-                return cancelPrompt_ ? std::nullopt : std::optional<ConnectionChoice>(choice_);
-            });
+        program_ = std::make_unique<VelmoraProgram>(folders, [this](const std::string& nameToOpen) {
+            ++prompts_;
+            EXPECT_EQ(nameToOpen, "");
+            if (duringPrompt_)
+                duringPrompt_();
+            return cancelPrompt_ ? std::nullopt : std::optional<ConnectionChoice>(choice_);
+        });
         EXPECT_TRUE(QTest::qWaitForWindowExposed(program_->MainDialog(), kTimeoutMs));
         return program_->MainDialog();
     }
@@ -160,6 +158,8 @@ TEST_F(VelmoraWindowsTest, MainDialogShowsTheEngineVersionAndItsButtons) {
               samplekit::EngineVersionDigits(engine.MajorVersion(), engine.MinorVersion(),
                                              engine.Build()));
     EXPECT_TRUE(engine.Initialized());
+    // The engine's debug log is on from the start.
+    EXPECT_TRUE(fs::exists(folder_ / "temp" / "debuglog.txt"));
     std::vector<QString> labels;
     for (QLabel* label : main->findChildren<QLabel*>())
         labels.push_back(label->text());
