@@ -4,36 +4,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 
+#include "fuzz/scratchfolder.h"
 #include "text/dstemmer.h"
 #include "text/utf8charcount.h"
 
+using fuzz::check;
 using text::DStemmer;
 using text::DStemRule;
 using text::utf8CharCount;
 
 namespace {
-
-const std::string& scratchFile() {
-    static const std::string file = [] {
-        std::random_device random;
-        return (std::filesystem::temp_directory_path() /
-                ("rules_reader_fuzz-" + std::to_string(random()) + ".rules"))
-            .string();
-    }();
-    return file;
-}
-
-void check(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
 
 void checkTable(const DStemmer& stemmer) {
     check(stemmer.count() >= 0 && stemmer.count() <= DStemmer::kMaxRules);
@@ -59,12 +43,9 @@ void checkTable(const DStemmer& stemmer) {
 }
 
 void loadAndStem(std::string_view content, std::string_view input) {
-    {
-        std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    }
+    const std::string file = fuzz::writeScratchFile("input.rules", content);
     auto stemmer = std::make_unique<DStemmer>();
-    const int result = stemmer->load(scratchFile());
+    const int result = stemmer->load(file);
     check(result == (stemmer->count() > 0 ? 0 : -1));
     checkTable(*stemmer);
 
