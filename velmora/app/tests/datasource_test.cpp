@@ -173,8 +173,24 @@ TEST_P(SampleDatabaseTest, ListsTheUserTablesOnly) {
     std::vector<std::string> expected;
     for (const auto& [table, rows] : kSampleRowCounts)
         expected.push_back(table);
-    // Neither the view popular_breads nor SQLite's sqlite_sequence.
+    // Neither the view popular_breads nor SQLite's sqlite_sequence, though both are there.
     EXPECT_EQ(names, expected);
+    QSqlQuery others(source_->Connection());
+    ASSERT_TRUE(others.exec(QString::fromLatin1(
+        GetParam() == Backend::kSqlite
+            ? "SELECT name FROM sqlite_master WHERE name IN ('sqlite_sequence', "
+              "'popular_breads') ORDER BY name"
+            : "SELECT table_name FROM information_schema.views WHERE table_name = "
+              "'popular_breads'")))
+        << others.lastError().text().toStdString();
+    std::vector<std::string> present;
+    while (others.next())
+        present.push_back(others.value(0).toString().toStdString());
+    const std::vector<std::string> expectedOthers =
+        GetParam() == Backend::kSqlite
+            ? std::vector<std::string>{"popular_breads", "sqlite_sequence"}
+            : std::vector<std::string>{"popular_breads"};
+    EXPECT_EQ(present, expectedOthers);
 }
 
 TEST_P(SampleDatabaseTest, EveryRowOfEveryTableIsOneDocument) {
