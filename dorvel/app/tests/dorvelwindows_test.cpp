@@ -394,6 +394,53 @@ TEST_F(DorvelWindowsTest, AFoundFileShowsItsHitsBoldAndDarkRed) {
     EXPECT_TRUE(SaveScreenshot(form, "dorvel-search.png"));
 }
 
+TEST_F(DorvelWindowsTest, EachSampleDocumentIsFoundAndShownWithItsFieldsAndHits) {
+    const fs::path samples = fs::path(TOLVENIX_SOURCE_DIR) / "samples" / "documents";
+    MainForm* main = StartProgram();
+    IndexForm* index = IndexThroughWindow(main, samples, folder_ / "index");
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(Text(index, "Status"), "Done");
+    const size_t documents = static_cast<size_t>(
+        std::distance(fs::directory_iterator(samples), fs::directory_iterator()));
+    EXPECT_EQ(LogLines().size(), documents);
+    index->close();
+
+    SearchForm* form = OpenForm<SearchForm>(main, "SearchButton");
+    ASSERT_NE(form, nullptr);
+    auto* list = form->findChild<QListWidget*>("FoundList");
+    auto* view = form->findChild<QTextEdit*>("FileRtf");
+    const auto search = [&](const char* request) {
+        SetText(form, "Request", request);
+        Click(form, "SearchButton");
+    };
+
+    search("CustomField3 contains searchable");
+    ASSERT_EQ(static_cast<size_t>(list->count()), 0u) << "the third field's name is not searchable";
+    search("CustomField1 contains custom");
+    ASSERT_EQ(static_cast<size_t>(list->count()), documents);
+    for (int row = 0; row < list->count(); ++row) {
+        list->setCurrentRow(row);
+        EXPECT_TRUE(view->toPlainText().contains(
+            "CustomField3: The field name is not searchable for this field in file " +
+            list->item(row)->text()))
+            << view->toPlainText().toStdString();
+    }
+
+    search("water");
+    ASSERT_GE(list->count(), 2);
+    for (int row = 0; row < list->count(); ++row) {
+        list->setCurrentRow(row);
+        int marked = 0;
+        for (const auto& [fragment, format] : Fragments(view)) {
+            if (fragment.compare("water", Qt::CaseInsensitive) == 0 &&
+                format.fontWeight() >= QFont::Bold &&
+                format.foreground().color() == QColor(192, 0, 0))
+                ++marked;
+        }
+        EXPECT_GE(marked, 1) << list->item(row)->text().toStdString();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
