@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // Network error numbers of the web engine that are not failures of the page: the load was
 // stopped or replaced by another navigation (-3), or the application blocked it (-20, -27).
@@ -21,3 +22,8 @@ bool IsAbortedNavigation(int networkError);
 
 // The browser status code for a network error number (see the header comment).
 uint32_t BrowserStatusForNetworkError(int networkError);
+
+// The network error number of the name an error page of the web engine shows for it
+// ("ERR_CONNECTION_REFUSED" => -102). Certificate errors ("ERR_CERT_...") give the first
+// certificate error number, any other name the general failure (-2).
+int NetworkErrorForName(std::string_view name);

@@ -74,6 +74,27 @@ TEST(BrowserStatusCodeTest, NetworkErrors) {
         EXPECT_FALSE(IsAbortedNavigation(error)) << error;
 }
 
+// The names the web engine's own error pages show lead to the same status codes.
+TEST(BrowserStatusCodeTest, NetworkErrorNames) {
+    const std::pair<const char*, int> cases[] = {
+        {"ERR_CONNECTION_REFUSED", -102},
+        {"ERR_NAME_NOT_RESOLVED", -105},
+        {"ERR_FILE_NOT_FOUND", -6},
+        {"ERR_UNSAFE_PORT", -312},
+        {"ERR_ABORTED", -3},
+        {"ERR_BLOCKED_BY_CLIENT", -20},
+        {"ERR_CERT_AUTHORITY_INVALID", -200},
+        {"ERR_SOMETHING_NEW", -2},
+        {"CONNECTION_REFUSED", -2},  // not an error page's name
+        {"err_connection_refused", -2},
+        {"", -2},
+    };
+    for (const auto& [name, error] : cases)
+        EXPECT_EQ(NetworkErrorForName(name), error) << name;
+    EXPECT_EQ(BrowserStatusForNetworkError(NetworkErrorForName("ERR_CERT_DATE_INVALID")),
+              0x800C000Eu);
+}
+
 // Every command has one row, found again by its command, and no two commands share a key.
 TEST(PlxCommandTextTest, RowsAndKeysAreUnique) {
     std::set<int> commands;
