@@ -26,6 +26,16 @@ std::string FoundDetailText(const std::string& detail, const std::string& hitCou
     return detail + "\r\nHit Counts by Word: " + hitCountsByWord + "\r\nHit Byte Offsets: \r\n\r\n";
 }
 
+std::string FoundDetailFullText() {
+    return "(The details of further documents are left out: the box holds " +
+           std::to_string(kMaxFoundDetailBytes / (1024 * 1024)) + " MB.)\r\n";
+}
+
+std::string FoundListFullText() {
+    return "(Further documents are left out: the list holds " + std::to_string(kMaxFoundEntries) +
+           ".)";
+}
+
 std::string FoundStatusText(const std::string& document, const std::string& hits) {
     return "Found: " + document + " hits = " + hits;
 }

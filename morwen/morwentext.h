@@ -2,6 +2,7 @@
 // version line, the word list and the outcome lines of initialising and searching.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace morwen {
@@ -25,6 +26,16 @@ FoundEntry SplitFoundEntry(const std::string& entry);
 // The block a found document adds to the detail box: its details, CR LF, "Hit Counts by Word: "
 // and the counts, CR LF, "Hit Byte Offsets: " (the callback carries no offsets), CR LF, CR LF.
 std::string FoundDetailText(const std::string& detail, const std::string& hitCountsByWord);
+
+// What the search dialog shows of one search at most: found-list entries, and bytes of found
+// documents' details (a search without a file limit over a large index finds millions).
+inline constexpr int kMaxFoundEntries = 100000;
+inline constexpr size_t kMaxFoundDetailBytes = 4 * 1024 * 1024;
+
+// The line that ends the detail box once the next block would pass kMaxFoundDetailBytes, and
+// the list's last entry once kMaxFoundEntries are listed; neither names a document.
+std::string FoundDetailFullText();
+std::string FoundListFullText();
 
 // "Found: <document> hits = <hits>", the search status while documents arrive.
 std::string FoundStatusText(const std::string& document, const std::string& hits);

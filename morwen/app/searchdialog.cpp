@@ -219,6 +219,9 @@ void SearchDialog::handleSearch() {
         searchStatus_->setPlainText(QStringLiteral("Starting Search"));
         foundList_->clear();
         foundDetail_->clear();
+        detailBytes_ = 0;
+        detailFull_ = false;
+        listFull_ = false;
         job.SetStatusHandler(this);
         searching_ = true;
         stopButton_->setEnabled(true);
@@ -273,13 +276,29 @@ void SearchDialog::ReceiveHitCountByWord(const std::string& counts) {
 void SearchDialog::ReceiveFound(const std::string& what, int hitCount) {
     (void)hitCount;
     searchStatus_->setPlainText(Text(FoundStatusText(what, lastHits_)));
+    if (listFull_)
+        return;
+    if (foundList_->count() >= kMaxFoundEntries) {
+        // The note is an item of its own; viewing it finds no document.
+        foundList_->addItem(Text(FoundListFullText()));
+        listFull_ = true;
+        return;
+    }
     foundList_->addItem(Text(FoundEntryText(what, lastHits_)));
 }
 
 void SearchDialog::ReceiveFoundWithDetail(const std::string& detail) {
+    if (detailFull_)
+        return;
+    std::string block = FoundDetailText(detail, lastHitCountsByWord_);
+    if (block.size() > kMaxFoundDetailBytes - detailBytes_) {
+        block = FoundDetailFullText();
+        detailFull_ = true;
+    }
+    detailBytes_ += block.size();
     QTextCursor end = foundDetail_->textCursor();
     end.movePosition(QTextCursor::End);
-    end.insertText(Text(FoundDetailText(detail, lastHitCountsByWord_)));
+    end.insertText(Text(block));
 }
 
 int SearchDialog::CheckForAbort() {

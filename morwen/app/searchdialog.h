@@ -78,6 +78,9 @@ private:
     bool searching_ = false;
     std::string lastHits_;
     std::string lastHitCountsByWord_;
+    size_t detailBytes_ = 0;  // written into FoundDetail by this search
+    bool detailFull_ = false;
+    bool listFull_ = false;
 
     QPlainTextEdit* searchRequest_ = nullptr;
     QPlainTextEdit* wordList_ = nullptr;

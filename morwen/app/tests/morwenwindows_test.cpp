@@ -37,6 +37,7 @@
 #include "morwen/app/initializedialog.h"
 #include "morwen/app/optionsdialog.h"
 #include "morwen/app/searchdialog.h"
+#include "morwen/morwentext.h"
 #include "samplekit/demosettings.h"
 #include "samplekit/privatetempfolder.h"
 #include "testsupport/tempfolder.h"
@@ -819,6 +820,39 @@ TEST_F(SearchDialogTest, ViewWithoutASelectionDoesNothingAndAFailedOpenIsShown) 
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(script.texts[0].toStdString(),
               "Could not open " + opened_[0] + " with the desktop's default application.");
+}
+
+TEST_F(SearchDialogTest, TheDetailBoxAndTheListStopGrowingAtTheirBounds) {
+    const size_t frame = morwen::FoundDetailText("", "").size();
+    // Up to the bound exactly: two blocks fill it to the byte.
+    std::string lines;  // of 64 bytes, as details come in lines
+    while (lines.size() < morwen::kMaxFoundDetailBytes - 2 * frame)
+        lines += lines.size() % 64 == 63 ? '\n' : 'x';
+    dialog_->ReceiveFoundWithDetail(lines);
+    dialog_->ReceiveFoundWithDetail("");
+    QString detail = TextOf(dialog_.get(), "FoundDetail");
+    EXPECT_EQ(detail.count("Hit Byte Offsets: "), 2);
+    EXPECT_FALSE(detail.contains("left out"));
+    // One byte more is left out, with a note once.
+    dialog_->ReceiveFoundWithDetail("");
+    dialog_->ReceiveFoundWithDetail("more");
+    detail = TextOf(dialog_.get(), "FoundDetail");
+    EXPECT_EQ(detail.count("Hit Byte Offsets: "), 2);
+    EXPECT_EQ(detail.count("The details of further documents are left out"), 1);
+
+    for (int i = 0; i < morwen::kMaxFoundEntries; ++i)
+        dialog_->ReceiveFound("/d/" + std::to_string(i), 1);
+    EXPECT_EQ(Found()->count(), morwen::kMaxFoundEntries);
+    dialog_->ReceiveFound("/d/one too many", 1);
+    dialog_->ReceiveFound("/d/two too many", 1);
+    ASSERT_EQ(Found()->count(), morwen::kMaxFoundEntries + 1);
+    EXPECT_TRUE(Found()->item(morwen::kMaxFoundEntries)->text().startsWith("(Further documents"));
+    EXPECT_EQ(TextOf(dialog_.get(), "SearchStatus"), "Found: /d/two too many hits = ");
+
+    // A new search starts both afresh.
+    Click(dialog_.get(), "SearchButton");
+    EXPECT_EQ(Found()->count(), 3);
+    EXPECT_EQ(TextOf(dialog_.get(), "FoundDetail").count("Hit Byte Offsets: "), 3);
 }
 
 TEST_F(SearchDialogTest, EveryCloseAttemptSavesTheIndexesAndTheRequest) {
