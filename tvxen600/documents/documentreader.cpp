@@ -91,8 +91,15 @@ std::string decodeText(std::string_view bytes, SourceMap* map) {
         }
     };
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        encoding(SourceEncoding::kUtf8, 3);
-        return std::string(bytes.substr(3));
+        // The mark promises UTF-8; text that breaks the promise is read in the code page,
+        // as it would be without the mark, so that no invalid UTF-8 reaches the text.
+        const std::string_view rest = bytes.substr(3);
+        if (isValidUtf8(rest)) {
+            encoding(SourceEncoding::kUtf8, 3);
+            return std::string(rest);
+        }
+        encoding(SourceEncoding::kWindows1252, 3);
+        return windows1252ToUtf8(rest);
     }
     if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
         encoding(SourceEncoding::kUtf16LittleEndian, 2);

@@ -9,9 +9,10 @@
 
 namespace tvxengine::detail {
 
-// Decodes plain text: a UTF-8 or UTF-16 byte-order mark decides; without one, text that looks
-// like UTF-16 (many zero bytes at odd or even offsets) is UTF-16, well-formed UTF-8 is UTF-8,
-// and anything else is the Windows-1252 code page. `map`, when given, learns the encoding.
+// Decodes plain text: a UTF-16 byte-order mark decides; after a UTF-8 one, well-formed UTF-8 is
+// UTF-8 and anything else the Windows-1252 code page. Without a mark, text that looks like
+// UTF-16 (many zero bytes at odd or even offsets) is UTF-16, well-formed UTF-8 is UTF-8, and
+// anything else is the Windows-1252 code page. `map`, when given, learns the encoding.
 std::string decodeText(std::string_view bytes, SourceMap* map = nullptr);
 
 // True when the bytes hold zero bytes or many control characters and are not UTF-16 text.

@@ -52,6 +52,14 @@ const std::vector<MapCase>& mapCases() {
          asIs,
          {"hello", "w\xC3\xB6rld", "caf\xC3\xA9", "end"}},
         {"Utf8WithMark", "\xEF\xBB\xBFmarked text here", "a.txt", asIs, {"marked", "text", "here"}},
+        // A mark saved in front of text in the code page (an editor's mistake, or a file put
+        // together from two) must not let invalid UTF-8 through.
+        {"Utf8MarkBeforeCodePageText",
+         "\xEF\xBB\xBF"
+         "caf\xE9 na\xEFve \x80uro end",
+         "a.txt",
+         [](const std::string& s) { return windows1252ToUtf8(s); },
+         {"caf\xC3\xA9", "na\xC3\xAFve", "uro", "end"}},
         {"Utf16LittleEndianWithMark",
          utf16Bytes(u"caf\u00E9 \U0001F600x na\u00EFve \u20ACuro", false, true),
          "a.txt",
@@ -126,6 +134,24 @@ INSTANTIATE_TEST_SUITE_P(Documents, SourceMapTest, ::testing::ValuesIn(mapCases(
                          [](const ::testing::TestParamInfo<MapCase>& p) {
                              return std::string(p.param.name);
                          });
+
+TEST(SourceMapTest, TextAfterAUtf8MarkIsUtf8OnlyWhenItIsWellFormed) {
+    SourceMap map;
+    EXPECT_EQ(decodeText("\xEF\xBB\xBF"
+                         "caf\xC3\xA9",
+                         &map),
+              "caf\xC3\xA9");
+    EXPECT_EQ(map.Encoding(), SourceEncoding::kUtf8);
+    EXPECT_EQ(decodeText("\xEF\xBB\xBF"
+                         "Agn\xC3\xA8s caf\xE9",
+                         &map),
+              "Agn\xC3\x83\xC2\xA8s caf\xC3\xA9");
+    EXPECT_EQ(map.Encoding(), SourceEncoding::kWindows1252);
+    ParsedDocument doc;
+    ASSERT_TRUE(
+        parseDocument("\xEF\xBB\xBF<html><body>caf\xE9</body></html>", "a.html", 1, "", doc));
+    EXPECT_TRUE(isValidUtf8(doc.text)) << doc.text;
+}
 
 TEST(SourceMapTest, HtmlBlocksEndParagraphsAndBreaksEndLines) {
     const ParsedDocument doc =
