@@ -15,6 +15,7 @@
 #include "plexor/app/cchildframe.h"
 #include "plexor/app/cmainframe.h"
 #include "plexor/app/cplxdoc.h"
+#include "plexor/app/cplxerrorpagescheme.h"
 #include "plexor/app/cplxprinter.h"
 #include "plexor/app/cplxrequestinterceptor.h"
 #include "plexor/app/cplxview.h"
@@ -43,6 +44,7 @@ CplxApp::~CplxApp() {
 
 void CplxApp::PrepareWebEngine() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    CPlxErrorPageScheme::Register();
     // The engine's sandbox refuses to run as root; an administrator's session runs without it.
     if (QFileInfo(QStringLiteral("/proc/self")).ownerId() == 0 &&
         !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -214,6 +216,8 @@ void CplxApp::CreateWebEngineProfile() {
     interceptor_ = new CPlxRequestInterceptor(QString::fromStdString(browser_.ServerAddress()),
                                               QByteArray(secret ? secret : ""), profile_);
     profile_->setUrlRequestInterceptor(interceptor_);
+    profile_->installUrlSchemeHandler(CPlxErrorPageScheme::kScheme,
+                                      new CPlxErrorPageScheme(profile_));
 }
 
 void CplxApp::CreateMainFrame() {

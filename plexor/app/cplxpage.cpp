@@ -22,3 +22,13 @@ QWebEnginePage* CPlxPage::createWindow(WebWindowType type) {
                             return view_->handleNewWindow(type);
                         });
 }
+
+void CPlxPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                        int lineNumber, const QString& sourceId) {
+    Q_UNUSED(level);
+    Q_UNUSED(lineNumber);
+    GuardQtEntry("CPlxPage::javaScriptConsoleMessage", [&] {
+        if (view_)
+            view_->handleConsoleMessage(message, sourceId);
+    });
+}

@@ -3,6 +3,7 @@
 // It hands the two decisions the web engine asks of a page to its view: whether a navigation
 // may go ahead (the view asks CLocalBrowser, which may run a command link or send an outside
 // link to the user's browser instead) and where a new window opens (a further page window).
+// Console messages go to the view too: the view's scripts report through them.
 #pragma once
 
 #include <QWebEnginePage>
@@ -22,6 +23,8 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int lineNumber, const QString& sourceId) override;
 
 private:
     CPlxView* view_;

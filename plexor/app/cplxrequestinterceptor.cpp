@@ -1,5 +1,6 @@
 #include "plexor/app/cplxrequestinterceptor.h"
 
+#include "plexor/app/cplxerrorpagescheme.h"
 #include "plxprot/plxprot.h"
 
 CPlxRequestInterceptor::CPlxRequestInterceptor(const QString& serverAddress,
@@ -55,7 +56,9 @@ QString CPlxRequestInterceptor::ToLocalText(const QString& text) const {
 
 bool CPlxRequestInterceptor::IsTrustedInitiator(const QUrl& initiator) const {
     // An empty initiator is the application itself (a typed or programmatic navigation).
-    if (initiator.isEmpty() || initiator.scheme() == QLatin1String("file"))
+    // The error page of a frame comes through its own scheme.
+    if (initiator.isEmpty() || initiator.scheme() == QLatin1String("file") ||
+        CPlxErrorPageScheme::IsSchemeUrl(initiator))
         return true;
     return IsLocalhostUrl(initiator) || IsServerUrl(initiator);
 }

@@ -10,7 +10,8 @@
 // After such a redirect the web engine reports the server's address for the page, so the view
 // turns it back (ToLocalUrl) before the logic or the user sees a URL.
 //
-// Only the collection, the application itself and local files may reach the server: a request
+// Only the collection, the application itself, local files and the error pages of frames
+// (CPlxErrorPageScheme) may reach the server: a request
 // for it started by an outside page is blocked, except a top-level navigation (the user
 // following a link into the collection).
 #pragma once

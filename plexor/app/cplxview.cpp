@@ -1,6 +1,8 @@
 #include "plexor/app/cplxview.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -12,6 +14,7 @@
 #include "plexor/app/cchildframe.h"
 #include "plexor/app/cplxcommandevent.h"
 #include "plexor/app/cplxdoc.h"
+#include "plexor/app/cplxerrorpagescheme.h"
 #include "plexor/app/cplxpage.h"
 #include "plexor/app/cplxprinter.h"
 #include "plexor/app/cplxrequestinterceptor.h"
@@ -58,6 +61,53 @@ constexpr const char* kCommandLinkScript = R"(
 })();
 )";
 
+// Runs in the isolated world of every frame: a frame that shows the web engine's own error page
+// (not the whole view, whose failures loadingChanged reports) tells the view its name, the
+// failure's name ("ERR_CONNECTION_REFUSED") and the page's text, which names the failed host.
+// The message starts with the view's secret, which pages cannot read.
+constexpr const char* kFrameErrorScriptName = "plexor-frame-errors";
+constexpr const char* kFrameErrorScript = R"(
+(function () {
+    if (location.protocol !== 'chrome-error:' || window === window.top) return;
+    const code = document.querySelector('.error-code');
+    console.log('%TOKEN% ' + JSON.stringify([window.name, code ? code.textContent.trim() : '',
+                                             document.body ? document.body.textContent : '']));
+})();
+)";
+
+// Run in the view's top frame with [NAME, URL]: loads URL into the frame called NAME, looked
+// for through the whole frame tree (a frame's name can be read even across origins by asking
+// its parent for it); false when no frame has that name.
+constexpr const char* kNavigateFrameScript = R"(
+(function (args) {
+    const name = args[0], url = args[1];
+    function find(w) {
+        let frame = null;
+        try { frame = w[name]; } catch (e) {}
+        if (frame && frame !== w && frame.parent === w) return frame;
+        for (let i = 0; i < w.frames.length; ++i) {
+            const found = find(w.frames[i]);
+            if (found) return found;
+        }
+        return null;
+    }
+    const frame = find(window);
+    if (!frame) return false;
+    frame.location.href = url;
+    return true;
+})(%ARGS%)
+)";
+
+// Frame navigations remembered for a frame's error page, which does not show its URL.
+constexpr qsizetype kRememberedFrameNavigations = 32;
+
+QString RandomToken() {
+    const quint64 random[2] = {QRandomGenerator::system()->generate64(),
+                               QRandomGenerator::system()->generate64()};
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex());
+}
+
 }  // namespace
 
 CPlxView::CPlxView(const Services& services, QWidget* parent)
@@ -67,7 +117,9 @@ CPlxView::CPlxView(const Services& services, QWidget* parent)
     setPage(page_);
     connect(page_, &QWebEnginePage::loadingChanged, this, &CPlxView::handleLoadingChanged);
     connect(page_, &QWebEnginePage::titleChanged, this, &CPlxView::handleTitleChanged);
+    scriptToken_ = RandomToken();
     InstallCommandLinkScript();
+    InstallFrameErrorScript();
     controller_ =
         std::make_unique<CPlxViewController>(*this, *services_.browser, services_.counter);
 }
@@ -121,16 +173,36 @@ void CPlxView::Navigate(const std::string& url, uint32_t flags, const std::strin
     const QUrl target = FromLogicText(url);
     if (flags & kNavigateNoHistory)
         noHistoryUrls_.insert(target);
-    // Frames are never named in this view's events (the web engine does not give the name),
-    // so a target frame can only be one the logic made up; the whole view navigates then.
-    if (!targetFrame.empty())
-        LogText("Target frame not known, navigating the view:", targetFrame.c_str());
+    if (!targetFrame.empty()) {
+        NavigateFrame(target, QString::fromLocal8Bit(targetFrame));
+        return;
+    }
     if (inBrowserCallback_ > 0) {
         QMetaObject::invokeMethod(
             this, [this, target] { load(target); }, Qt::QueuedConnection);
         return;
     }
     load(target);
+}
+
+void CPlxView::NavigateFrame(const QUrl& target, const QString& frameName) {
+    // An http page may not load a file into a frame; the error page comes through its scheme.
+    const QUrl frameUrl = CPlxErrorPageScheme::ToSchemeUrl(target);
+    const QByteArray args =
+        QJsonDocument(QJsonArray{frameName, frameUrl.toString(QUrl::FullyEncoded)})
+            .toJson(QJsonDocument::Compact);
+    const QString script =
+        QString::fromLatin1(kNavigateFrameScript).replace(QStringLiteral("%ARGS%"), args);
+    QPointer<CPlxView> self(this);
+    page_->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                         [self, target, frameName](const QVariant& found) {
+                             if (!self || found.toBool())
+                                 return;
+                             // As a browser does with a target that names no frame.
+                             LogText("Target frame not found, navigating the view:",
+                                     frameName.toLocal8Bit().constData());
+                             self->load(target);
+                         });
 }
 
 void CPlxView::PostCommand(PlxCommand command) {
@@ -187,7 +259,6 @@ bool CPlxView::event(QEvent* event) {
 
 bool CPlxView::handleBeforeNavigate(const QUrl& url, QWebEnginePage::NavigationType type,
                                     bool isMainFrame) {
-    Q_UNUSED(isMainFrame);
     // The redirect of a collection request to the server is the program's own doing, not a
     // navigation of the page.
     if (type == QWebEnginePage::NavigationTypeRedirect && services_.addresses &&
@@ -200,6 +271,11 @@ bool CPlxView::handleBeforeNavigate(const QUrl& url, QWebEnginePage::NavigationT
     if (!TakeCommandLink(url, target, source) && url.scheme() != QLatin1String("cmd"))
         source = LogicText(page_->url());
     controller_->OnBeforeNavigate2(target, std::string(), source, cancel);
+    if (!cancel && !isMainFrame) {
+        frameNavigations_.append(url);
+        if (frameNavigations_.size() > kRememberedFrameNavigations)
+            frameNavigations_.removeFirst();
+    }
     return !cancel;
 }
 
@@ -220,10 +296,7 @@ void CPlxView::InstallCommandLinkScript() {
     if (!services_.addresses || !services_.addresses->IsActive())
         return;
     const QUrl server = services_.addresses->ToServerUrl(QUrl(QStringLiteral("http://localhost/")));
-    const quint64 random[2] = {QRandomGenerator::system()->generate64(),
-                               QRandomGenerator::system()->generate64()};
-    commandLinkToken_ = QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex());
+    commandLinkToken_ = scriptToken_;
     QWebEngineScript script;
     script.setName(QStringLiteral("plexor-command-links"));
     script.setWorldId(QWebEngineScript::ApplicationWorld);
@@ -234,6 +307,52 @@ void CPlxView::InstallCommandLinkScript() {
             .replace(QStringLiteral("%ORIGIN%"), server.adjusted(QUrl::RemovePath).toString())
             .replace(QStringLiteral("%TOKEN%"), commandLinkToken_));
     page_->scripts().insert(script);
+}
+
+void CPlxView::InstallFrameErrorScript() {
+    QWebEngineScript script;
+    script.setName(QLatin1String(kFrameErrorScriptName));
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    // The failure's name is in the error page's document once it has been parsed.
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(
+        QString::fromLatin1(kFrameErrorScript).replace(QStringLiteral("%TOKEN%"), scriptToken_));
+    page_->scripts().insert(script);
+}
+
+void CPlxView::handleConsoleMessage(const QString& message, const QString& sourceId) {
+    // Only the view's own script knows the secret; the web engine names it as the source.
+    const QString prefix = scriptToken_ + QLatin1Char(' ');
+    if (sourceId != QLatin1String("userscript:") + QLatin1String(kFrameErrorScriptName) ||
+        !message.startsWith(prefix))
+        return;
+    const QJsonArray report = QJsonDocument::fromJson(message.mid(prefix.size()).toUtf8()).array();
+    if (report.size() != 3)
+        return;
+    const QString frameName = report[0].toString();
+    const int networkError = NetworkErrorForName(report[1].toString().toStdString());
+    if (IsAbortedNavigation(networkError))
+        return;
+    const QUrl url = TakeFailedFrameUrl(report[2].toString());
+    if (url.isEmpty()) {
+        LogText("Failed frame load of unknown URL in frame", frameName.toLocal8Bit().constData());
+        return;
+    }
+    ReportNavigateError(url, BrowserStatusForNetworkError(networkError), frameName);
+}
+
+QUrl CPlxView::TakeFailedFrameUrl(const QString& errorPageText) {
+    // The latest frame navigation to the host the error page names; else the latest one.
+    qsizetype index = frameNavigations_.size() - 1;
+    for (qsizetype i = index; i >= 0; --i) {
+        const QString host = frameNavigations_[i].host();
+        if (!host.isEmpty() && errorPageText.contains(host)) {
+            index = i;
+            break;
+        }
+    }
+    return index >= 0 ? frameNavigations_.takeAt(index) : QUrl();
 }
 
 QWebEnginePage* CPlxView::handleNewWindow(QWebEnginePage::WebWindowType type) {
@@ -274,16 +393,17 @@ void CPlxView::handleLoadingChanged(const QWebEngineLoadingInfo& info) {
     });
 }
 
-void CPlxView::ReportNavigateError(const QUrl& url, uint32_t statusCode) {
+void CPlxView::ReportNavigateError(const QUrl& url, uint32_t statusCode, const QString& frameName) {
     bool cancel = false;
     {
         CallbackScope scope(inBrowserCallback_);
-        controller_->OnNavigateError(LogicText(url), std::string(), statusCode, cancel);
+        controller_->OnNavigateError(LogicText(url), frameName.toLocal8Bit().toStdString(),
+                                     statusCode, cancel);
     }
     // The logic replaces the failed page; its entry is stepped over like the replacement's.
-    if (cancel)
+    if (cancel && frameName.isEmpty())
         replacedUrls_.insert(url);
-    emit navigateError(ToLocalUrl(url), statusCode);
+    emit navigateError(ToLocalUrl(url), statusCode, frameName);
 }
 
 void CPlxView::handleTitleChanged(const QString& title) {
@@ -306,6 +426,8 @@ void CPlxView::handleTitleChanged(const QString& title) {
 // --- Helpers ---
 
 QUrl CPlxView::ToLocalUrl(const QUrl& url) const {
+    if (CPlxErrorPageScheme::IsSchemeUrl(url))
+        return CPlxErrorPageScheme::ToFileUrl(url);
     return services_.addresses ? services_.addresses->ToLocalUrl(url) : url;
 }
 

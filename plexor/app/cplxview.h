@@ -8,7 +8,12 @@
 //   before navigate   CPlxPage::acceptNavigationRequest (a refusal cancels the navigation)
 //   navigate error    loadingChanged with a failed load, or a loaded page with an HTTP status
 //                     of 400 or above; HTTP codes as they are, network errors as browser
-//                     status codes (browserstatuscode.h); stopped or replaced loads are none
+//                     status codes (browserstatuscode.h); stopped or replaced loads are none.
+//                     loadingChanged knows only the whole view: a frame's failure is seen by
+//                     a script in the web engine's error page of that frame, which reports
+//                     the frame's name and the failure through a console message; its URL
+//                     is the latest navigation of a frame to the host the error page names
+//                     (the error page itself does not give the URL)
 //   new window        CPlxPage::createWindow: a further page window
 //   navigate complete loadingChanged with a load that succeeded
 //   title change      titleChanged
@@ -27,6 +32,10 @@
 // cannot drop an entry from the web engine's history. Instead Back and Forward step over the
 // entries of such pages and of the failed pages they replaced, so that Back from an error
 // page returns to the page before the failure.
+//
+// A navigation with a target frame loads the page into the frame of that name, found in the
+// whole frame tree by a script; an error page file comes through CPlxErrorPageScheme there.
+// When no frame has the name, the whole view navigates.
 //
 // Commands posted with PostCommand arrive as CPlxCommandEvent and run from the event loop;
 // a navigation asked for inside a web engine callback is deferred the same way.
@@ -106,8 +115,9 @@ public:
 signals:
     // A navigation completed; `url` as the logic saw it.
     void navigateComplete(const QUrl& url);
-    // A navigation failed with `statusCode` (HTTP status or browser status code).
-    void navigateError(const QUrl& url, quint32 statusCode);
+    // A navigation failed with `statusCode` (HTTP status or browser status code), in the frame
+    // `frameName` (empty for the whole view).
+    void navigateError(const QUrl& url, quint32 statusCode, const QString& frameName);
     // The document title was set by the title rule.
     void documentTitleSet(const QString& title);
 
@@ -127,13 +137,22 @@ private:
     bool TakeCommandLink(const QUrl& url, std::string& command, std::string& sourcePage) const;
     // Installs the command-link script on the page.
     void InstallCommandLinkScript();
+    // Installs the script that reports the failures of frames (see above).
+    void InstallFrameErrorScript();
+    // Loads `target` into the frame named `frameName`, or the whole view when none has it.
+    void NavigateFrame(const QUrl& target, const QString& frameName);
+    // The frame navigation that the error page with `errorPageText` stands for, taken out of
+    // the remembered ones; empty when none is remembered.
+    QUrl TakeFailedFrameUrl(const QString& errorPageText);
 
     // CPlxPage's questions.
     bool handleBeforeNavigate(const QUrl& url, QWebEnginePage::NavigationType type,
                               bool isMainFrame);
     QWebEnginePage* handleNewWindow(QWebEnginePage::WebWindowType type);
+    void handleConsoleMessage(const QString& message, const QString& sourceId);
 
-    void ReportNavigateError(const QUrl& url, uint32_t statusCode);
+    void ReportNavigateError(const QUrl& url, uint32_t statusCode,
+                             const QString& frameName = QString());
     // The URL as the logic and the user see it, and as text for the logic.
     QUrl ToLocalUrl(const QUrl& url) const;
     std::string LogicText(const QUrl& url) const;
@@ -153,8 +172,12 @@ private:
     // Forward step over their entries. A failed URL that loads later is taken out again.
     QSet<QUrl> noHistoryUrls_;
     QSet<QUrl> replacedUrls_;
-    // The secret that marks the navigations of the command-link script.
+    // The secret of this view's scripts; the one that marks the navigations of the
+    // command-link script (empty when that script is not installed).
+    QString scriptToken_;
     QString commandLinkToken_;
+    // The latest frame navigations that went ahead, oldest first.
+    QList<QUrl> frameNavigations_;
     // Set while a web engine callback runs; navigations asked for then are deferred.
     int inBrowserCallback_ = 0;
     // Last member: constructed after everything it may reach, destroyed first (which

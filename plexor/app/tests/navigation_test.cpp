@@ -182,6 +182,83 @@ TEST_F(NavigationTest, NetworkFailuresGiveBrowserStatusCodes) {
     }
 }
 
+// A frame whose page cannot be loaded shows the collection's error page in that frame, filled
+// in and styled; the other frame keeps its page. A failing "#xml=" address is first loaded
+// again without the fragment, in the same frame.
+TEST_F(NavigationTest, FailedFrameShowsTheErrorPageInThatFrame) {
+    // A port that was free a moment ago refuses connections.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/doc.html";
+    server.close();
+    struct Case {
+        std::string link;
+        QList<QUrl> failures;
+    };
+    const Case cases[] = {
+        {refused, {QUrl(QString::fromStdString(refused))}},
+        {refused + "#xml=part",
+         {QUrl(QString::fromStdString(refused + "#xml=part")),
+          QUrl(QString::fromStdString(refused))}},
+    };
+    // The error page tells the frameset what it shows, since its frame is of another origin.
+    WritePage("plexor.ini", "[Options]\nErrorPage=errors/error.html\n");
+    WritePage("errors/error.html",
+              "<html><head><base href=\"%%BASEHREF%%\"><link rel=\"stylesheet\" "
+              "href=\"style.css\"></head><body><p id=\"code\">%%CODE%%</p>"
+              "<p id=\"url\">%%URL%%</p><script>window.addEventListener('load', () =>"
+              " parent.postMessage([window.name, document.getElementById('code').textContent,"
+              " document.getElementById('url').textContent,"
+              " getComputedStyle(document.body).color], '*'));</script></body></html>");
+    WritePage("errors/style.css", "body { color: rgb(4, 5, 6); }");
+    WritePage("index.html",
+              "<html><head><script>window.reports = [];"
+              " window.addEventListener('message', e => window.reports.push(e.data));"
+              "</script></head><frameset cols=\"50%,50%\"><frame name=\"contents\" "
+              "src=\"start.html\"><frame name=\"main\" src=\"start.html\"></frameset>"
+              "</html>");
+    WritePage("start.html", "<html><body>Start</body></html>");
+    StartApp();
+    ASSERT_TRUE(WaitForPage("http://localhost/index.html"));
+    CPlxView* view = ActiveView();
+    int pageNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::string contents = "contents" + std::to_string(++pageNumber) + ".html";
+        WritePage(contents, "<html><body><a id=\"broken\" href=\"" + c.link +
+                                "\" target=\"main\">broken</a></body></html>");
+        RunScript(view, QString::fromStdString("window.reports = []; frames.contents.location = '" +
+                                               contents + "'; 1"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return RunScript(view, QString::fromStdString(
+                                           "frames.contents.location.pathname === '/" + contents +
+                                           "' && frames.contents.document.readyState === "
+                                           "'complete'"))
+                    .toBool();
+            },
+            kTimeoutMs));
+        failed_.clear();
+        statusCodes_.clear();
+        failedFrames_.clear();
+
+        RunScript(view, "frames.contents.document.getElementById('broken').click(); 1");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return RunScript(view, "window.reports.length").toInt() > 0; }, kTimeoutMs));
+        const QStringList shown = RunScript(view, "window.reports[0]").toStringList();
+        EXPECT_EQ(shown, QStringList({"main", "800c0004 \"Cannot connect to server\"",
+                                      QString::fromStdString(refused), "rgb(4, 5, 6)"}));
+        EXPECT_EQ(failed_, c.failures);
+        EXPECT_EQ(statusCodes_, QList<quint32>(c.failures.size(), 0x800C0004u));
+        EXPECT_EQ(failedFrames_, QList<QString>(c.failures.size(), "main"));
+        // The other frame and the frameset stay.
+        EXPECT_EQ(RunScript(view, "frames.contents.location.pathname").toString(),
+                  QString::fromStdString("/" + contents));
+        EXPECT_EQ(view->LocalUrl(), QUrl("http://localhost/index.html"));
+    }
+}
+
 // A link that asks for a new window opens a further page window; the program ends when the
 // last page window closes, not before.
 TEST_F(NavigationTest, NewWindowAndTheLastWindowClosing) {

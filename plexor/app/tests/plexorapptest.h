@@ -128,9 +128,10 @@ protected:
             QObject::connect(view, &CPlxView::navigateComplete, view,
                              [this](const QUrl& url) { completed_.append(url); });
             QObject::connect(view, &CPlxView::navigateError, view,
-                             [this](const QUrl& url, quint32 code) {
+                             [this](const QUrl& url, quint32 code, const QString& frame) {
                                  failed_.append(url);
                                  statusCodes_.append(code);
+                                 failedFrames_.append(frame);
                              });
         };
         app_ = std::make_unique<CplxApp>(environment, *log_, options);
@@ -183,6 +184,7 @@ protected:
     QList<QUrl> completed_;
     QList<QUrl> failed_;
     QList<quint32> statusCodes_;
+    QList<QString> failedFrames_;
     std::vector<std::string> openedInShell_;
     int quitRequests_ = 0;
 };
