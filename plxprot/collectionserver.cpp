@@ -253,6 +253,10 @@ void CollectionServer::serveConnection(int fd) {
             framing.closeAfter = !keepOpen || left == 1 || wantsClose(req) || stopping_.load();
         }
         head.clear();
+        // Before the answer goes out, so that whoever gets it can already know its status.
+        if (!req.target.empty()) {
+            RequestLog::reportStatus(req.target, res.status);
+        }
         uint64_t bytes = 0;
         const bool sent = sendResponse(connection, res, framing, bytes);
         logRequest(req, res.status, bytes, start);

@@ -162,6 +162,10 @@ extern "C" void plxSetLogWriter(void (*writer)(const char* line)) {
     plxprot::RequestLog::setWriter(writer);
 }
 
+extern "C" void plxSetStatusObserver(void (*observer)(const char* target, int status)) {
+    plxprot::RequestLog::setStatusObserver(observer);
+}
+
 extern "C" const char* plxRequestSecret(void) {
     try {
         ServerState& state = serverState();

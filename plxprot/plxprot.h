@@ -66,6 +66,12 @@ void plxSetDebugLogging(int enable);
 // TOLVENIX_DEBUG_OUTPUT is set.
 void plxSetLogWriter(void (*writer)(const char* line));
 
+// Where the status of each answered request goes: `observer` gets the request target (path and
+// query as the request line gave them) and the status code, before the answer is sent, from
+// the server's threads, at the same time for requests on different connections. Requests
+// whose request line could not be read are not reported. Null (the default) reports nothing.
+void plxSetStatusObserver(void (*observer)(const char* target, int status));
+
 // The value of the PLX_SECRET_HEADER header for the running server: 64 hexadecimal digits
 // drawn from the system's random source at plxStart, valid until plxEnd. Null when no server
 // runs.

@@ -11,6 +11,7 @@ namespace {
 
 std::atomic<bool> gEnabled{false};
 std::atomic<RequestLog::Writer> gWriter{nullptr};
+std::atomic<RequestLog::StatusObserver> gStatusObserver{nullptr};
 
 std::mutex& writeMutex() {
     static std::mutex mutex;
@@ -45,6 +46,17 @@ void RequestLog::write(const std::string& line) {
         }
     } catch (...) {
         // A log line is never worth a failed request.
+    }
+}
+
+void RequestLog::setStatusObserver(StatusObserver observer) {
+    gStatusObserver.store(observer);
+}
+
+void RequestLog::reportStatus(const std::string& target, int status) {
+    StatusObserver observer = gStatusObserver.load();
+    if (observer != nullptr) {
+        observer(target.c_str(), status);
     }
 }
 

@@ -17,6 +17,12 @@ public:
 
     // Writes `line` when logging is on; calls to the writer never overlap. Never throws.
     static void write(const std::string& line);
+
+    // Where the status of every answered request goes (plxSetStatusObserver); null for none.
+    using StatusObserver = void (*)(const char* target, int status);
+    static void setStatusObserver(StatusObserver observer);
+    // Hands `target` and `status` to the observer, whether logging is on or not. Never throws.
+    static void reportStatus(const std::string& target, int status);
 };
 
 }  // namespace plxprot

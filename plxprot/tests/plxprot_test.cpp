@@ -51,6 +51,7 @@ protected:
         plxEnd(nullptr);
         plxSetDebugLogging(0);
         plxSetLogWriter(nullptr);
+        plxSetStatusObserver(nullptr);
     }
 
     HttpReply get(const std::string& target) {
@@ -163,6 +164,33 @@ TEST_F(PlxInterfaceTest, LogsEachRequestWhileLoggingIsOn) {
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find(plxRequestSecret()), std::string::npos);
     }
+}
+
+std::vector<std::string> gStatuses;
+
+void collectStatus(const char* target, int status) {
+    std::lock_guard<std::mutex> lock(gLinesMutex);
+    gStatuses.push_back(std::string(target) + " " + std::to_string(status));
+}
+
+// Every answered request's target and status reach the observer, logging on or off, until the
+// observer is taken away.
+TEST_F(PlxInterfaceTest, ReportsEachRequestsStatusToTheObserver) {
+    {
+        std::lock_guard<std::mutex> lock(gLinesMutex);
+        gStatuses.clear();
+    }
+    plxSetStatusObserver(collectStatus);
+    plxStart(&info_);
+    get("/index.html?q=1");
+    get("/missing.html");
+    httpExchange(portOf(info_.host), makeRequest("GET", "/start.htm", "", "localhost"));
+    plxSetStatusObserver(nullptr);
+    get("/index.html");
+
+    std::lock_guard<std::mutex> lock(gLinesMutex);
+    EXPECT_EQ(gStatuses, (std::vector<std::string>{"/index.html?q=1 200", "/missing.html 404",
+                                                   "/start.htm 403"}));
 }
 
 TEST_F(PlxInterfaceTest, WritesToStandardErrorOnlyWithDebugOutputSet) {
