@@ -168,3 +168,6 @@ if(TOLVENIX_TESTS)
         TIMEOUT 900
         ENVIRONMENT "TOLVENIX_PROGRAMS=${tolvenix_programs_text};TOLVENIX_WINDOW_PROGRAMS=${tolvenix_window_programs_text};BINDIR=${CMAKE_INSTALL_BINDIR};LIBDIR=${CMAKE_INSTALL_LIBDIR};INCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR};DATADIR=${CMAKE_INSTALL_DATADIR};MANDIR=${CMAKE_INSTALL_MANDIR}")
 endif()
+
+# Debian packages of these components (make package).
+include(${CMAKE_CURRENT_LIST_DIR}/packaging.cmake)
