@@ -48,3 +48,43 @@ function(tolvenix_module_tests prefix)
         tolvenix_test(${prefix}_${test_name} SOURCES ${test_source} DEPS ${ARG_DEPS})
     endforeach()
 endfunction()
+
+# tolvenix_window_tests(prefix APP <library> [DEPS ...] [DEFINITIONS ...] [SERIAL_MATCH regex]):
+# one test program per tests/*_test.cpp of the calling folder, named <prefix>_<file>, each with
+# its own main (the Qt application is made there, after the display check), linked with the
+# window library <library>. A test whose name matches SERIAL_MATCH (default: every one) shows
+# windows: it runs alone, since it activates and clicks windows that other window tests on the
+# same display could take the activation from, and is labelled "window;slow"; the others are
+# "slow". Each gets the source folder in TOLVENIX_SOURCE_DIR and runs on the xcb platform.
+function(tolvenix_window_tests prefix)
+    if(NOT TOLVENIX_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "APP;SERIAL_MATCH" "DEPS;DEFINITIONS" ${ARGN})
+    if(NOT ARG_SERIAL_MATCH)
+        set(ARG_SERIAL_MATCH ".")
+    endif()
+    find_package(Qt6 REQUIRED COMPONENTS Test)
+    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+    foreach(test_source ${test_sources})
+        get_filename_component(test_name ${test_source} NAME_WE)
+        set(target ${prefix}_${test_name})
+        add_executable(${target} ${test_source})
+        set_target_properties(${target} PROPERTIES AUTOMOC ON)
+        target_link_libraries(${target} PRIVATE ${ARG_APP} ${ARG_DEPS} Qt6::Test
+            tolvenix_testsupport GTest::gtest GTest::gmock)
+        target_compile_definitions(${target} PRIVATE
+            TOLVENIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+            TOLVENIX_BINARY_DIR="${PROJECT_BINARY_DIR}" ${ARG_DEFINITIONS})
+        tolvenix_warnings(${target})
+        add_test(NAME ${target} COMMAND ${target})
+        set(environment "TOLVENIX_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_QPA_PLATFORM=xcb")
+        if(test_name MATCHES "${ARG_SERIAL_MATCH}")
+            set_tests_properties(${target} PROPERTIES RUN_SERIAL TRUE LABELS "window;slow"
+                TIMEOUT 300 ENVIRONMENT "${environment}")
+        else()
+            set_tests_properties(${target} PROPERTIES LABELS "slow" TIMEOUT 300
+                ENVIRONMENT "${environment}")
+        endif()
+    endforeach()
+endfunction()
