@@ -1,7 +1,10 @@
 #include "velmora/app/velmoraprogram.h"
 
 #include <QApplication>
+#include <filesystem>
+#include <system_error>
 
+#include "platform/programpath.h"
 #include "velmora/app/cconnectiondialog.h"
 #include "velmora/app/cmaindialog.h"
 
@@ -30,5 +33,17 @@ ConnectionPrompt VelmoraProgram::DialogPrompt(const std::string& sqliteFile) {
 }
 
 std::string VelmoraProgram::SampleDatabase() {
+    // The build's own sample while it exists; an installed program finds the one installed with
+    // the samples, "<prefix>/share/tolvenix/samples/database/sample.db" beside "<prefix>/bin".
+    std::error_code error;
+    if (std::filesystem::exists(VELMORA_SAMPLE_DATABASE, error))
+        return VELMORA_SAMPLE_DATABASE;
+    std::string programFolder;
+    if (platform::programFolder(programFolder) == 0) {
+        const std::filesystem::path installed = std::filesystem::path(programFolder) / ".." /
+                                                "share/tolvenix/samples/database/sample.db";
+        if (std::filesystem::exists(installed, error))
+            return installed.lexically_normal().string();
+    }
     return VELMORA_SAMPLE_DATABASE;
 }
