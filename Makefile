@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test quick-test run run-quillon screenshots bench fuzz format clean
+.PHONY: all build test quick-test run run-quillon screenshots bench fuzz format clean install package
 
 all: build
 
@@ -49,6 +49,23 @@ screenshots:
 	@bash scripts/deps run
 	$(compile)
 	bash scripts/with-display $(BUILD)/plexor/app/plexor_screenshots $(BUILD)/screenshots
+
+PREFIX ?= /usr/local
+# Installs the programs, the engine and its development files under PREFIX (DESTDIR honoured).
+install:
+	@bash scripts/deps build
+	$(compile)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Debian packages in $(BUILD)/ (tolvenix, libtvxen600-6, libtvxen600-dev), checked by lintian.
+# They install under /usr, so the build folder is configured for that prefix.
+package:
+	@bash scripts/deps package
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
+	ninja -C $(BUILD) -j $(JOBS)
+	rm -f $(BUILD)/*.deb
+	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/*.deb
 
 bench:
 	@bash scripts/deps bench
