@@ -18,6 +18,7 @@
 #include "plexor/app/cplxerrorpagescheme.h"
 #include "plexor/app/cplxprinter.h"
 #include "plexor/app/cplxrequestinterceptor.h"
+#include "plexor/app/cplxserverstatuses.h"
 #include "plexor/app/cplxview.h"
 #include "plexor/cplxappidregistration.h"
 #include "plexor/cplxcommandlineinfo.h"
@@ -216,6 +217,7 @@ void CplxApp::CreateWebEngineProfile() {
     interceptor_ = new CPlxRequestInterceptor(QString::fromStdString(browser_.ServerAddress()),
                                               QByteArray(secret ? secret : ""), profile_);
     profile_->setUrlRequestInterceptor(interceptor_);
+    CPlxServerStatuses::Install();
     profile_->installUrlSchemeHandler(CPlxErrorPageScheme::kScheme,
                                       new CPlxErrorPageScheme(profile_));
 }

@@ -18,6 +18,7 @@
 #include "plexor/app/cplxpage.h"
 #include "plexor/app/cplxprinter.h"
 #include "plexor/app/cplxrequestinterceptor.h"
+#include "plexor/app/cplxserverstatuses.h"
 #include "plexor/app/qtentryguard.h"
 #include "plexor/browserstatuscode.h"
 #include "plexor/clocalbrowser.h"
@@ -61,17 +62,28 @@ constexpr const char* kCommandLinkScript = R"(
 })();
 )";
 
-// Runs in the isolated world of every frame: a frame that shows the web engine's own error page
-// (not the whole view, whose failures loadingChanged reports) tells the view its name, the
-// failure's name ("ERR_CONNECTION_REFUSED") and the page's text, which names the failed host.
-// The message starts with the view's secret, which pages cannot read.
+// The frame reports run in the isolated world of every frame below the top one (the whole
+// view's failures are seen by loadingChanged) and tell the view through a console message that
+// starts with the view's secret, which pages cannot read:
+//   a frame that shows the web engine's own error page: ["error", frame name, the failure's
+//   name ("ERR_CONNECTION_REFUSED"), the page's text, which names the failed host];
+//   a frame that shows a page of the local server (ORIGIN): ["page", frame name, its URL].
+// Each script has a name of its own: the web engine gives it as the source of its messages.
 constexpr const char* kFrameErrorScriptName = "plexor-frame-errors";
+constexpr const char* kFramePageScriptName = "plexor-frame-pages";
 constexpr const char* kFrameErrorScript = R"(
 (function () {
     if (location.protocol !== 'chrome-error:' || window === window.top) return;
     const code = document.querySelector('.error-code');
-    console.log('%TOKEN% ' + JSON.stringify([window.name, code ? code.textContent.trim() : '',
+    console.log('%TOKEN% ' + JSON.stringify(['error', window.name,
+                                             code ? code.textContent.trim() : '',
                                              document.body ? document.body.textContent : '']));
+})();
+)";
+constexpr const char* kFramePageScript = R"(
+(function () {
+    if (location.origin !== '%ORIGIN%' || window === window.top) return;
+    console.log('%TOKEN% ' + JSON.stringify(['page', window.name, location.href]));
 })();
 )";
 
@@ -119,7 +131,7 @@ CPlxView::CPlxView(const Services& services, QWidget* parent)
     connect(page_, &QWebEnginePage::titleChanged, this, &CPlxView::handleTitleChanged);
     scriptToken_ = RandomToken();
     InstallCommandLinkScript();
-    InstallFrameErrorScript();
+    InstallFrameReportScripts();
     controller_ =
         std::make_unique<CPlxViewController>(*this, *services_.browser, services_.counter);
 }
@@ -309,37 +321,68 @@ void CPlxView::InstallCommandLinkScript() {
     page_->scripts().insert(script);
 }
 
-void CPlxView::InstallFrameErrorScript() {
+void CPlxView::InstallFrameReportScripts() {
     QWebEngineScript script;
     script.setName(QLatin1String(kFrameErrorScriptName));
     script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
     // The failure's name is in the error page's document once it has been parsed.
     script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setRunsOnSubFrames(true);
     script.setSourceCode(
         QString::fromLatin1(kFrameErrorScript).replace(QStringLiteral("%TOKEN%"), scriptToken_));
     page_->scripts().insert(script);
+    if (!services_.addresses || !services_.addresses->IsActive())
+        return;
+    const QUrl server = services_.addresses->ToServerUrl(QUrl(QStringLiteral("http://localhost/")));
+    QWebEngineScript pages;
+    pages.setName(QLatin1String(kFramePageScriptName));
+    pages.setWorldId(QWebEngineScript::ApplicationWorld);
+    pages.setRunsOnSubFrames(true);
+    pages.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    pages.setSourceCode(
+        QString::fromLatin1(kFramePageScript)
+            .replace(QStringLiteral("%ORIGIN%"), server.adjusted(QUrl::RemovePath).toString())
+            .replace(QStringLiteral("%TOKEN%"), scriptToken_));
+    page_->scripts().insert(pages);
 }
 
 void CPlxView::handleConsoleMessage(const QString& message, const QString& sourceId) {
-    // Only the view's own script knows the secret; the web engine names it as the source.
+    // Only the view's own scripts know the secret; the web engine names them as the source.
     const QString prefix = scriptToken_ + QLatin1Char(' ');
-    if (sourceId != QLatin1String("userscript:") + QLatin1String(kFrameErrorScriptName) ||
+    const QString userScript = QStringLiteral("userscript:");
+    if ((sourceId != userScript + QLatin1String(kFrameErrorScriptName) &&
+         sourceId != userScript + QLatin1String(kFramePageScriptName)) ||
         !message.startsWith(prefix))
         return;
     const QJsonArray report = QJsonDocument::fromJson(message.mid(prefix.size()).toUtf8()).array();
-    if (report.size() != 3)
-        return;
-    const QString frameName = report[0].toString();
-    const int networkError = NetworkErrorForName(report[1].toString().toStdString());
+    const QString kind = report.size() > 0 ? report[0].toString() : QString();
+    if (kind == QLatin1String("error") && report.size() == 4)
+        HandleFrameErrorPage(report[1].toString(), report[2].toString(), report[3].toString());
+    else if (kind == QLatin1String("page") && report.size() == 3)
+        HandleFramePage(report[1].toString(), QUrl(report[2].toString()));
+}
+
+void CPlxView::HandleFrameErrorPage(const QString& frameName, const QString& failure,
+                                    const QString& pageText) {
+    const int networkError = NetworkErrorForName(failure.toStdString());
     if (IsAbortedNavigation(networkError))
         return;
-    const QUrl url = TakeFailedFrameUrl(report[2].toString());
+    const QUrl url = TakeFailedFrameUrl(pageText);
     if (url.isEmpty()) {
         LogText("Failed frame load of unknown URL in frame", frameName.toLocal8Bit().constData());
         return;
     }
     ReportNavigateError(url, BrowserStatusForNetworkError(networkError), frameName);
+}
+
+void CPlxView::HandleFramePage(const QString& frameName, const QUrl& url) {
+    frameNavigations_.removeAll(url);
+    QString target = url.path(QUrl::FullyEncoded);
+    if (url.hasQuery())
+        target += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
+    const int status = CPlxServerStatuses::StatusOf(target.toStdString());
+    if (status >= kFirstHttpError)
+        ReportNavigateError(url, static_cast<uint32_t>(status), frameName);
 }
 
 QUrl CPlxView::TakeFailedFrameUrl(const QString& errorPageText) {

@@ -9,11 +9,14 @@
 //   navigate error    loadingChanged with a failed load, or a loaded page with an HTTP status
 //                     of 400 or above; HTTP codes as they are, network errors as browser
 //                     status codes (browserstatuscode.h); stopped or replaced loads are none.
-//                     loadingChanged knows only the whole view: a frame's failure is seen by
-//                     a script in the web engine's error page of that frame, which reports
+//                     loadingChanged knows only the whole view. In a frame, a network failure
+//                     is seen by a script in the web engine's error page there, which reports
 //                     the frame's name and the failure through a console message; its URL
 //                     is the latest navigation of a frame to the host the error page names
-//                     (the error page itself does not give the URL)
+//                     (the error page itself does not give the URL). An HTTP error of the
+//                     local server in a frame: a script reports each of the server's pages
+//                     shown in a frame, and the server's status of it (CPlxServerStatuses)
+//                     tells whether it is an error
 //   new window        CPlxPage::createWindow: a further page window
 //   navigate complete loadingChanged with a load that succeeded
 //   title change      titleChanged
@@ -137,8 +140,15 @@ private:
     bool TakeCommandLink(const QUrl& url, std::string& command, std::string& sourcePage) const;
     // Installs the command-link script on the page.
     void InstallCommandLinkScript();
-    // Installs the script that reports the failures of frames (see above).
-    void InstallFrameErrorScript();
+    // Installs the scripts that report the failures of frames (see above).
+    void InstallFrameReportScripts();
+    // A frame named `frameName` shows the web engine's error page for `failure`
+    // ("ERR_CONNECTION_REFUSED"), with `pageText`.
+    void HandleFrameErrorPage(const QString& frameName, const QString& failure,
+                              const QString& pageText);
+    // A frame named `frameName` shows the local server's page `url`; a page the server answered
+    // with an HTTP error status is a failure of that frame.
+    void HandleFramePage(const QString& frameName, const QUrl& url);
     // Loads `target` into the frame named `frameName`, or the whole view when none has it.
     void NavigateFrame(const QUrl& target, const QString& frameName);
     // The frame navigation that the error page with `errorPageText` stands for, taken out of

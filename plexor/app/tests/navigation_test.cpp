@@ -182,9 +182,10 @@ TEST_F(NavigationTest, NetworkFailuresGiveBrowserStatusCodes) {
     }
 }
 
-// A frame whose page cannot be loaded shows the collection's error page in that frame, filled
-// in and styled; the other frame keeps its page. A failing "#xml=" address is first loaded
-// again without the fragment, in the same frame.
+// A frame whose page cannot be loaded (a network failure, or an HTTP error of the collection)
+// shows the collection's error page in that frame, filled in and styled; the other frame
+// keeps its page. A failing "#xml=" address is first loaded again without the fragment, in
+// the same frame.
 TEST_F(NavigationTest, FailedFrameShowsTheErrorPageInThatFrame) {
     // A port that was free a moment ago refuses connections.
     QTcpServer server;
@@ -192,15 +193,27 @@ TEST_F(NavigationTest, FailedFrameShowsTheErrorPageInThatFrame) {
     const std::string refused =
         "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/doc.html";
     server.close();
+    const QUrl refusedUrl(QString::fromStdString(refused));
+    const char* cannotConnect = "800c0004 \"Cannot connect to server\"";
     struct Case {
         std::string link;
         QList<QUrl> failures;
+        quint32 status;
+        QString codeText;
+        QUrl shownUrl;
     };
     const Case cases[] = {
-        {refused, {QUrl(QString::fromStdString(refused))}},
+        {refused, {refusedUrl}, 0x800C0004u, cannotConnect, refusedUrl},
         {refused + "#xml=part",
-         {QUrl(QString::fromStdString(refused + "#xml=part")),
-          QUrl(QString::fromStdString(refused))}},
+         {QUrl(QString::fromStdString(refused + "#xml=part")), refusedUrl},
+         0x800C0004u,
+         cannotConnect,
+         refusedUrl},
+        {"missing.html?q=1",
+         {QUrl("http://localhost/missing.html?q=1")},
+         404u,
+         "404 \"Not Found\"",
+         QUrl("http://localhost/missing.html?q=1")},
     };
     // The error page tells the frameset what it shows, since its frame is of another origin.
     WritePage("plexor.ini", "[Options]\nErrorPage=errors/error.html\n");
@@ -247,10 +260,9 @@ TEST_F(NavigationTest, FailedFrameShowsTheErrorPageInThatFrame) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return RunScript(view, "window.reports.length").toInt() > 0; }, kTimeoutMs));
         const QStringList shown = RunScript(view, "window.reports[0]").toStringList();
-        EXPECT_EQ(shown, QStringList({"main", "800c0004 \"Cannot connect to server\"",
-                                      QString::fromStdString(refused), "rgb(4, 5, 6)"}));
+        EXPECT_EQ(shown, QStringList({"main", c.codeText, c.shownUrl.toString(), "rgb(4, 5, 6)"}));
         EXPECT_EQ(failed_, c.failures);
-        EXPECT_EQ(statusCodes_, QList<quint32>(c.failures.size(), 0x800C0004u));
+        EXPECT_EQ(statusCodes_, QList<quint32>(c.failures.size(), c.status));
         EXPECT_EQ(failedFrames_, QList<QString>(c.failures.size(), "main"));
         // The other frame and the frameset stay.
         EXPECT_EQ(RunScript(view, "frames.contents.location.pathname").toString(),
