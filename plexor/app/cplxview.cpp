@@ -304,46 +304,38 @@ bool CPlxView::TakeCommandLink(const QUrl& url, std::string& command,
     return true;
 }
 
-void CPlxView::InstallCommandLinkScript() {
-    if (!services_.addresses || !services_.addresses->IsActive())
-        return;
-    const QUrl server = services_.addresses->ToServerUrl(QUrl(QStringLiteral("http://localhost/")));
-    commandLinkToken_ = scriptToken_;
+void CPlxView::InsertScript(const QString& name, QWebEngineScript::InjectionPoint injectionPoint,
+                            const char* source) {
+    QString code = QString::fromLatin1(source).replace(QStringLiteral("%TOKEN%"), scriptToken_);
+    if (services_.addresses) {
+        const QUrl server =
+            services_.addresses->ToServerUrl(QUrl(QStringLiteral("http://localhost/")));
+        code.replace(QStringLiteral("%ORIGIN%"), server.adjusted(QUrl::RemovePath).toString());
+    }
     QWebEngineScript script;
-    script.setName(QStringLiteral("plexor-command-links"));
+    script.setName(name);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setInjectionPoint(injectionPoint);
     script.setRunsOnSubFrames(true);
-    script.setSourceCode(
-        QString::fromLatin1(kCommandLinkScript)
-            .replace(QStringLiteral("%ORIGIN%"), server.adjusted(QUrl::RemovePath).toString())
-            .replace(QStringLiteral("%TOKEN%"), commandLinkToken_));
+    script.setSourceCode(code);
     page_->scripts().insert(script);
 }
 
-void CPlxView::InstallFrameReportScripts() {
-    QWebEngineScript script;
-    script.setName(QLatin1String(kFrameErrorScriptName));
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setRunsOnSubFrames(true);
-    // The failure's name is in the error page's document once it has been parsed.
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setSourceCode(
-        QString::fromLatin1(kFrameErrorScript).replace(QStringLiteral("%TOKEN%"), scriptToken_));
-    page_->scripts().insert(script);
+void CPlxView::InstallCommandLinkScript() {
     if (!services_.addresses || !services_.addresses->IsActive())
         return;
-    const QUrl server = services_.addresses->ToServerUrl(QUrl(QStringLiteral("http://localhost/")));
-    QWebEngineScript pages;
-    pages.setName(QLatin1String(kFramePageScriptName));
-    pages.setWorldId(QWebEngineScript::ApplicationWorld);
-    pages.setRunsOnSubFrames(true);
-    pages.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    pages.setSourceCode(
-        QString::fromLatin1(kFramePageScript)
-            .replace(QStringLiteral("%ORIGIN%"), server.adjusted(QUrl::RemovePath).toString())
-            .replace(QStringLiteral("%TOKEN%"), scriptToken_));
-    page_->scripts().insert(pages);
+    commandLinkToken_ = scriptToken_;
+    InsertScript(QStringLiteral("plexor-command-links"), QWebEngineScript::DocumentCreation,
+                 kCommandLinkScript);
+}
+
+void CPlxView::InstallFrameReportScripts() {
+    // The failure's name is in the error page's document once it has been parsed.
+    InsertScript(QLatin1String(kFrameErrorScriptName), QWebEngineScript::DocumentReady,
+                 kFrameErrorScript);
+    if (services_.addresses && services_.addresses->IsActive())
+        InsertScript(QLatin1String(kFramePageScriptName), QWebEngineScript::DocumentCreation,
+                     kFramePageScript);
 }
 
 void CPlxView::handleConsoleMessage(const QString& message, const QString& sourceId) {

@@ -49,6 +49,7 @@
 #include <QSet>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <functional>
 #include <memory>
@@ -138,6 +139,10 @@ private:
     // The command link of a navigation to `url` in the page's case, and the page it comes
     // from: set only for a link the view's own script passed on (see above).
     bool TakeCommandLink(const QUrl& url, std::string& command, std::string& sourcePage) const;
+    // Adds a script of the isolated world, run in every frame, to the page; "%TOKEN%" in
+    // `source` becomes the view's secret, "%ORIGIN%" the local server's origin.
+    void InsertScript(const QString& name, QWebEngineScript::InjectionPoint injectionPoint,
+                      const char* source);
     // Installs the command-link script on the page.
     void InstallCommandLinkScript();
     // Installs the scripts that report the failures of frames (see above).
