@@ -67,12 +67,13 @@ unsigned textSectionNumber() {
 
 // Faults in the program's own code, each in a function of its own so that the call stack
 // has a caller to show. The operands are volatile so that the compiler cannot see the fault
-// coming and replace it by something else.
-__attribute__((noinline)) void writeThroughNull() {
+// coming and replace it by something else. The undefined-behaviour sanitizer leaves the first
+// two alone: the fault itself, turned into a signal, is what the tests need.
+__attribute__((noinline, no_sanitize("undefined"))) void writeThroughNull() {
     volatile int* volatile target = nullptr;
     *target = 1;
 }
-__attribute__((noinline)) void divideByZero() {
+__attribute__((noinline, no_sanitize("undefined"))) void divideByZero() {
     volatile int numerator = 7;
     volatile int zero = 0;
     volatile int result = numerator / zero;
