@@ -89,7 +89,8 @@ constexpr const char* kFramePageScript = R"(
 
 // Run in the view's top frame with [NAME, URL]: loads URL into the frame called NAME, looked
 // for through the whole frame tree (a frame's name can be read even across origins by asking
-// its parent for it); false when no frame has that name.
+// its parent for it); false when no frame has that name. The page takes the place of the
+// frame's current entry in the history, which is the failed page it stands in for.
 constexpr const char* kNavigateFrameScript = R"(
 (function (args) {
     const name = args[0], url = args[1];
@@ -105,7 +106,7 @@ constexpr const char* kNavigateFrameScript = R"(
     }
     const frame = find(window);
     if (!frame) return false;
-    frame.location.href = url;
+    frame.location.replace(url);
     return true;
 })(%ARGS%)
 )";

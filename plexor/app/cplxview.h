@@ -38,7 +38,10 @@
 //
 // A navigation with a target frame loads the page into the frame of that name, found in the
 // whole frame tree by a script; an error page file comes through CPlxErrorPageScheme there.
-// When no frame has the name, the whole view navigates.
+// Such a navigation only ever follows a failure in that frame (the error page, the "#xml="
+// repair), so it replaces the failed entry in the history instead of adding one: Back then
+// returns to what the frame showed before, as it does from a whole view's error page. When no
+// frame has the name, the whole view navigates.
 //
 // Commands posted with PostCommand arrive as CPlxCommandEvent and run from the event loop;
 // a navigation asked for inside a web engine callback is deferred the same way.

@@ -268,6 +268,17 @@ TEST_F(NavigationTest, FailedFrameShowsTheErrorPageInThatFrame) {
         EXPECT_EQ(RunScript(view, "frames.contents.location.pathname").toString(),
                   QString::fromStdString("/" + contents));
         EXPECT_EQ(view->LocalUrl(), QUrl("http://localhost/index.html"));
+
+        // Back leaves the error page for the page the frame showed before the failure.
+        view->OnCommand(PlxCommand::Back);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return RunScript(view,
+                                 "(() => { try { return frames.main.location.pathname; }"
+                                 " catch (e) { return ''; } })()")
+                           .toString() == "/start.html";
+            },
+            kTimeoutMs));
     }
 }
 
