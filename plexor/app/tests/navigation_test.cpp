@@ -282,6 +282,44 @@ TEST_F(NavigationTest, FailedFrameShowsTheErrorPageInThatFrame) {
     }
 }
 
+// The scheme that brings error pages into frames gives out the error page files of the
+// temporary folder and nothing else.
+TEST_F(NavigationTest, ErrorPageSchemeServesOnlyTheTemporaryFoldersErrorPages) {
+    struct Case {
+        fs::path file;
+        bool served;
+    };
+    const Case cases[] = {
+        {TempFolder() / "Tolvenix_ErrorPage.html", true},
+        {TempFolder() / "Tolvenix_ErrorPage_ 1a2b3c4.html", true},
+        {TempFolder() / "notes.html", false},
+        {TempFolder() / "Tolvenix_ErrorPage.txt", false},
+        {DataFolder() / "Tolvenix_ErrorPage.html", false},
+        {TempFolder() / "inner" / "Tolvenix_ErrorPage.html", false},
+    };
+    for (const Case& c : cases)
+        WriteText(c.file, "<html><body>" + c.file.filename().string() + "</body></html>");
+    WritePage("index.html", "<html><body>Home</body></html>");
+    StartApp();
+    ASSERT_TRUE(WaitForPage("http://localhost/index.html"));
+    CPlxView* view = ActiveView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const QUrl fileUrl = QUrl::fromLocalFile(QString::fromStdString(c.file.string()));
+        const qsizetype before = completed_.size();
+        failed_.clear();
+        view->Navigate("plxfile:" + c.file.string(), 0, "");
+        if (c.served) {
+            ASSERT_TRUE(WaitForPage(fileUrl.toString(), before));
+            EXPECT_EQ(RunScript(view, "document.body.textContent").toString(),
+                      QString::fromStdString(c.file.filename().string()));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !failed_.isEmpty(); }, kTimeoutMs));
+            EXPECT_EQ(failed_[0], fileUrl);
+        }
+    }
+}
+
 // A link that asks for a new window opens a further page window; the program ends when the
 // last page window closes, not before.
 TEST_F(NavigationTest, NewWindowAndTheLastWindowClosing) {
