@@ -5,7 +5,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test quick-test run run-quillon screenshots bench fuzz format clean install package
+.PHONY: all build test quick-test run run-quillon screenshots bench fuzz format clean install package \
+	fuzz-smoke test-asan check-format
 
 all: build
 
@@ -77,6 +78,21 @@ fuzz:
 	@bash scripts/deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTOLVENIX_FUZZ=ON -DTOLVENIX_TESTS=OFF
 	ninja -C build-fuzz -j $(JOBS)
+
+# Every fuzz target for a short fixed time from its seed corpus (FUZZ_SECONDS, default 20).
+fuzz-smoke:
+	@bash scripts/deps fuzz
+	bash scripts/fuzz-smoke
+
+# The tests of every module without windows under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan:
+	@bash scripts/deps test
+	bash scripts/test-asan
+
+# Fails when a tracked C++ file is not formatted as `make format` would write it.
+check-format:
+	@bash scripts/deps format
+	bash scripts/check-format
 
 format:
 	@bash scripts/deps format
