@@ -41,11 +41,25 @@ protected:
         platform::ProcessOptions options;
         options.program = SCRIVA_PROGRAM;
         options.arguments = arguments;
+        std::vector<std::pair<std::string, std::string>> libraryPath;
         if (unprivileged && ::geteuid() == 0) {
             EXPECT_TRUE(fs::exists(kSetpriv)) << kSetpriv << " is needed to run as another user";
+            // The other user may not pass through the build folder (a tree under /root, say):
+            // it runs a copy of the program and the engine library inside the test's folder.
+            const fs::path bin = Path("bin");
+            fs::create_directories(bin);
+            fs::copy_file(SCRIVA_PROGRAM, bin / "scriva", fs::copy_options::overwrite_existing);
+            fs::copy_file(ENGINE_LIBRARY, bin / fs::path(ENGINE_LIBRARY).filename(),
+                          fs::copy_options::overwrite_existing);
+            fs::permissions(bin, fs::perms::others_read | fs::perms::others_exec,
+                            fs::perm_options::add);
+            for (const auto& entry : fs::directory_iterator(bin))
+                fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_exec,
+                                fs::perm_options::add);
+            libraryPath = {{"LD_LIBRARY_PATH", bin.string()}};
             options.program = kSetpriv;
             options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                 SCRIVA_PROGRAM};
+                                 (bin / "scriva").string()};
             options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
         }
         options.workingFolder = Path("work");
@@ -54,6 +68,8 @@ protected:
                                     {"HOME", Path("home")},
                                     {"XDG_DATA_HOME", Path("home/data")},
                                     {"XDG_CONFIG_HOME", Path("home/config")}};
+        options.extraEnvironment.insert(options.extraEnvironment.end(), libraryPath.begin(),
+                                        libraryPath.end());
         platform::Process process;
         Result result;
         EXPECT_EQ(process.start(options), platform::ProcessStatus::kOk);
