@@ -10,9 +10,16 @@ CMAKE_FLAGS ?=
 
 all: build
 
-# Configures the build folder once, then builds it.
+# ccache, when the machine has it, names files relative to the tree, so that a build in
+# another clone finds what this one compiled.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
+
+# Configures the build folder once (through ccache when the machine has it), then builds it.
 define compile
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja \
+		$$(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+		-DCMAKE_C_COMPILER_LAUNCHER=ccache) $(CMAKE_FLAGS)
 	ninja -C $(BUILD) -j $(JOBS)
 endef
 
