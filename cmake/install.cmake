@@ -9,8 +9,11 @@ include(GNUInstallDirs)
 # Private modules (platform/privatemodule.h) are found from the running program's folder:
 # <prefix>/bin/../<libdir>/tolvenix.
 set(TOLVENIX_PRIVATE_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/tolvenix)
+# The machine's registry hives are in <sysconfdir>/tolvenix of the installation a program runs
+# from (platform/registry.h), placed from its prefix as GNUInstallDirs places SYSCONFDIR.
 target_compile_definitions(tolvenix_platform PRIVATE
-    TOLVENIX_INSTALL_LIBDIR="${CMAKE_INSTALL_LIBDIR}")
+    TOLVENIX_INSTALL_LIBDIR="${CMAKE_INSTALL_LIBDIR}"
+    TOLVENIX_INSTALL_SYSCONFDIR="${CMAKE_INSTALL_SYSCONFDIR}")
 
 # Installed programs and modules find libtvxen600.so.6 through a run path relative to their
 # own file, so an installation under any prefix works without ldconfig.
@@ -96,13 +99,21 @@ if(TARGET velmora_sample_database)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvenix/samples/database COMPONENT runtime)
 endif()
 
-# The machine's registry hives live in /etc/tolvenix (platform/registry.h): made for an
-# installation in /usr, <prefix>/etc/tolvenix for any other prefix.
+# The machine's registry hives' folder, <sysconfdir>/tolvenix of the prefix installed to, worked
+# out when installing (cmake --install --prefix, CPack's /usr) by the rule the programs follow
+# (platform::machineHiveFolderOf): /etc/tolvenix for /usr and /, /etc/opt/... for a prefix
+# below /opt, <prefix>/etc/tolvenix otherwise; an absolute SYSCONFDIR as it is.
 install(CODE "
-    if(CMAKE_INSTALL_PREFIX MATCHES \"^/usr/?\$\")
-        set(tolvenix_hive_dir /etc/tolvenix)
+    set(tolvenix_sysconfdir \"${CMAKE_INSTALL_SYSCONFDIR}\")
+    string(REGEX REPLACE \"(.)/+\$\" \"\\\\1\" tolvenix_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    if(IS_ABSOLUTE \"\${tolvenix_sysconfdir}\")
+        set(tolvenix_hive_dir \"\${tolvenix_sysconfdir}/tolvenix\")
+    elseif(tolvenix_prefix STREQUAL \"/\" OR tolvenix_prefix STREQUAL \"/usr\")
+        set(tolvenix_hive_dir \"/\${tolvenix_sysconfdir}/tolvenix\")
+    elseif(tolvenix_prefix MATCHES \"^/opt/\" AND NOT tolvenix_prefix MATCHES \"^/opt/homebrew/\")
+        set(tolvenix_hive_dir \"/\${tolvenix_sysconfdir}\${tolvenix_prefix}/tolvenix\")
     else()
-        set(tolvenix_hive_dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_SYSCONFDIR}/tolvenix\")
+        set(tolvenix_hive_dir \"\${tolvenix_prefix}/\${tolvenix_sysconfdir}/tolvenix\")
     endif()
     message(STATUS \"Installing: \$ENV{DESTDIR}\${tolvenix_hive_dir}\")
     file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${tolvenix_hive_dir}\")"

@@ -20,4 +20,9 @@ int readWholeFile(const std::string& path, std::string& out);
 // read meanwhile.
 int writeWholeFile(const std::string& path, std::string_view data);
 
+// True when `folder` is a folder in which this process may create files: its effective user
+// may search and write it (root included, as the kernel judges) on a file system mounted
+// writable.
+bool isWritableFolder(const std::string& folder);
+
 }  // namespace platform

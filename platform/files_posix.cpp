@@ -35,4 +35,10 @@ int writeWholeFile(const std::string& path, std::string_view data) {
     return fd.close();
 }
 
+bool isWritableFolder(const std::string& folder) {
+    struct stat st;
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 }  // namespace platform

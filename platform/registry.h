@@ -2,8 +2,13 @@
 // text (see registryhive.h for the format).
 //
 //   HKEY_CURRENT_USER   $XDG_CONFIG_HOME/tolvenix/user.reg   ($XDG_CONFIG_HOME: ~/.config)
-//   HKEY_LOCAL_MACHINE  /etc/tolvenix/system.reg             (read-only for users)
-//   HKEY_CLASSES_ROOT   /etc/tolvenix/classes.reg            (read-only for users)
+//   HKEY_LOCAL_MACHINE  <machine hive folder>/system.reg     (read-only for users)
+//   HKEY_CLASSES_ROOT   <machine hive folder>/classes.reg    (read-only for users)
+//
+// The machine hive folder belongs to the installation the process runs from
+// (platform::installationPrefix, privatemodule.h): machineHiveFolderOf its prefix, so /etc/tolvenix
+// for an installation in /usr and /usr/local/etc/tolvenix for one in /usr/local. A program
+// outside any installation (a build tree) reads /etc/tolvenix, the machine's own.
 //
 // When TOLVENIX_REGISTRY_DIR is set and not empty, all three hives are user.reg, system.reg and
 // classes.reg in that folder instead (used by tests). A missing hive file is an empty hive.
@@ -50,6 +55,15 @@ bool parseRegistryRootName(std::string_view text, RegistryRoot& root);
 
 // The hive file of a root, following TOLVENIX_REGISTRY_DIR and XDG_CONFIG_HOME as they are now.
 std::string registryHivePath(RegistryRoot root);
+
+// The machine hive folder of an installation in `prefix`: "tolvenix" in the installation's
+// configuration folder, which is the configured one (GNU install directories' SYSCONFDIR,
+// "etc" unless the build says otherwise) placed as those directories place it: below the
+// prefix, except that / and /usr keep theirs in /etc and a prefix below /opt in /etc/opt.
+//   "/usr" => "/etc/tolvenix"            "/usr/local" => "/usr/local/etc/tolvenix"
+//   "/tmp/p" => "/tmp/p/etc/tolvenix"    "/opt/tolvenix" => "/etc/opt/tolvenix/tolvenix"
+// A configuration folder configured absolute ("/etc") is taken whatever the prefix.
+std::string machineHiveFolderOf(const std::string& prefix);
 
 // An open registry key. Reads work on the hive as read by open() or by the last change made
 // through this object; changes go to the file at once.

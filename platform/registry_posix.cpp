@@ -11,12 +11,22 @@
 #include <utility>
 
 #include "platform/asciitext.h"
+#include "platform/privatemodule.h"
 #include "platform/scopedfd.h"
 #include "platform/xdgfolders.h"
+
+// The configuration folder of an installation (GNU install directories' SYSCONFDIR), relative
+// to its prefix or absolute, given when the build is configured.
+#ifndef TOLVENIX_INSTALL_SYSCONFDIR
+#define TOLVENIX_INSTALL_SYSCONFDIR "etc"
+#endif
 
 namespace platform {
 
 namespace {
+
+// The machine hives of a program that belongs to no installation.
+constexpr const char* kSystemMachineHiveFolder = "/etc/tolvenix";
 
 std::string environmentText(const char* name) {
     const char* value = ::getenv(name);
@@ -121,12 +131,30 @@ std::string registryHivePath(RegistryRoot root) {
     std::string folder = environmentText("TOLVENIX_REGISTRY_DIR");
     if (!folder.empty())
         return folder + "/" + file;
-    if (root != RegistryRoot::kCurrentUser)
-        return std::string("/etc/tolvenix/") + file;
+    if (root != RegistryRoot::kCurrentUser) {
+        const std::string prefix = installationPrefix();
+        return (prefix.empty() ? std::string(kSystemMachineHiveFolder)
+                               : machineHiveFolderOf(prefix)) +
+               "/" + file;
+    }
     std::string config = xdgBaseFolder(XdgBaseFolder::kConfig);
     if (config.empty())
         config = "/.config";  // no home folder known: the root folder stands in
     return config + "/tolvenix/" + file;
+}
+
+std::string machineHiveFolderOf(const std::string& prefix) {
+    const std::string configured = TOLVENIX_INSTALL_SYSCONFDIR;
+    if (!configured.empty() && configured.front() == '/')
+        return configured + "/tolvenix";
+    std::string base = prefix;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if (base == "/" || base == "/usr")
+        return "/" + configured + "/tolvenix";
+    if (base.starts_with("/opt/") && !base.starts_with("/opt/homebrew/"))
+        return "/" + configured + base + "/tolvenix";
+    return base + "/" + configured + "/tolvenix";
 }
 
 RegistryStatus RegistryKey::succeed() {

@@ -5,6 +5,7 @@
 //   XDG_CONFIG_HOME=/cfg                 => /cfg
 //   XDG_CONFIG_HOME=cfg, HOME=/home/ann  => /home/ann/.config
 //   XDG_DATA_HOME unset, HOME=/home/ann  => /home/ann/.local/share
+//   XDG_CACHE_HOME unset, HOME=/home/ann => /home/ann/.cache
 // The home folder is $HOME when it is absolute, else the user's entry in the password
 // database. Nothing is created here.
 #pragma once
@@ -16,6 +17,7 @@ namespace platform {
 enum class XdgBaseFolder {
     kConfig,  // XDG_CONFIG_HOME, default ~/.config (settings, the registry's user hive)
     kData,    // XDG_DATA_HOME, default ~/.local/share (the user's application data)
+    kCache,   // XDG_CACHE_HOME, default ~/.cache (files a program can make again)
 };
 
 // The user's home folder without a final "/"; empty when neither $HOME nor the password

@@ -36,14 +36,21 @@ std::string homeFolder() {
 }
 
 std::string xdgBaseFolder(XdgBaseFolder which) {
-    const char* variable = which == XdgBaseFolder::kConfig ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME";
+    const char* variable = "XDG_DATA_HOME";
+    const char* fallback = ".local/share";
+    if (which == XdgBaseFolder::kConfig) {
+        variable = "XDG_CONFIG_HOME";
+        fallback = ".config";
+    } else if (which == XdgBaseFolder::kCache) {
+        variable = "XDG_CACHE_HOME";
+        fallback = ".cache";
+    }
     const char* value = ::getenv(variable);
     if (isAbsolute(value))
         return value;
     std::string home = homeFolder();
     if (home.empty())
         return home;
-    const char* fallback = which == XdgBaseFolder::kConfig ? ".config" : ".local/share";
     return (home == "/" ? std::string() : home) + "/" + fallback;
 }
 

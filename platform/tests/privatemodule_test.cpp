@@ -20,28 +20,42 @@ namespace fs = std::filesystem;
 // Started with kProbeVariable set, this test program is the probe that the installation
 // tests copy into a prefix: it prints what findPrivateModule finds for the variable's value
 // and ends before any test runs. With kProbeLibraryVariable set too, it asks as the library
-// of that path would (loaded first, one of its functions as the caller's address).
+// of that path would (loaded first, one of its functions as the caller's address). With
+// kProbeEngineVariable set, it loads that library first as the program's engine library and
+// prints, after what it found and a "|", the prefix of the installation it runs from.
 constexpr const char* kProbeVariable = "TOLVENIX_PRIVATE_MODULE_PROBE";
 constexpr const char* kProbeLibraryVariable = "TOLVENIX_PRIVATE_MODULE_PROBE_LIBRARY";
+constexpr const char* kProbeEngineVariable = "TOLVENIX_PRIVATE_MODULE_PROBE_ENGINE";
 constexpr const char* kProbeLibrarySymbol = "zlibVersion";
+// The engine library's name, which the fake engines of the tests (copies of zlib) are given.
+constexpr const char* kEngineLibrary = "libtvxen600.so.6";
 [[maybe_unused]] const bool probeRun = [] {
     const char* name = std::getenv(kProbeVariable);
     if (name == nullptr) {
         return false;
     }
-    std::string found;
-    if (const char* library = std::getenv(kProbeLibraryVariable)) {
-        platform::SharedLibrary loaded;
+    const auto load = [](const char* library) {
+        platform::SharedLibrary* loaded = new platform::SharedLibrary;  // kept until the end
         std::string error;
         const void* address =
-            loaded.Open(library, error) ? loaded.Symbol(kProbeLibrarySymbol, error) : nullptr;
+            loaded->Open(library, error) ? loaded->Symbol(kProbeLibrarySymbol, error) : nullptr;
         if (address == nullptr) {
             std::fputs(error.c_str(), stderr);
             std::_Exit(3);
         }
-        found = platform::findPrivateModule(name, address);
+        return address;
+    };
+    std::string found;
+    if (const char* engine = std::getenv(kProbeEngineVariable)) {
+        load(engine);
+    }
+    if (const char* library = std::getenv(kProbeLibraryVariable)) {
+        found = platform::findPrivateModule(name, load(library));
     } else {
         found = platform::findPrivateModule(name);
+    }
+    if (std::getenv(kProbeEngineVariable) != nullptr) {
+        found += "|" + platform::installationPrefix();
     }
     std::fputs(found.c_str(), stdout);
     std::fflush(stdout);
@@ -98,13 +112,37 @@ protected:
         installed_ = platform::privateModuleFolder(bin_.string());
     }
 
+    // A copy of zlib named as the engine library, in the library folder of an installation in
+    // `prefix` (the folder above the private module folder of <prefix>/bin).
+    fs::path fakeEngine(const fs::path& prefix) {
+        platform::SharedLibrary zlib;
+        std::string error;
+        EXPECT_TRUE(zlib.Open("libz.so.1", error))
+            << "zlib is needed as a library to copy: " << error;
+        const std::string systemFolder =
+            platform::folderOfLoadedModule(zlib.Symbol(kProbeLibrarySymbol, error));
+        const fs::path libraryFolder =
+            fs::path(platform::privateModuleFolder((prefix / "bin").string()))
+                .lexically_normal()
+                .parent_path();
+        fs::create_directories(libraryFolder / "tolvenix");
+        std::error_code failure;
+        fs::copy_file(fs::path(systemFolder) / "libz.so.1", libraryFolder / kEngineLibrary,
+                      failure);
+        EXPECT_FALSE(failure) << failure.message();
+        return libraryFolder / kEngineLibrary;
+    }
+
     // What the program at `program` finds for `name`, asked from the library `library` when
     // that is given.
     std::string probe(const fs::path& program, const std::string& name,
-                      const fs::path& library = {}) {
+                      const fs::path& library = {}, const fs::path& engine = {}) {
         testsupport::ProgramRun run{.environment = {{kProbeVariable, name}}};
         if (!library.empty()) {
             run.environment.emplace_back(kProbeLibraryVariable, library.string());
+        }
+        if (!engine.empty()) {
+            run.environment.emplace_back(kProbeEngineVariable, engine.string());
         }
         const testsupport::ProgramResult result = testsupport::runProgram(program.string(), run);
         EXPECT_TRUE(result.started && result.exitCode == 0)
@@ -166,6 +204,44 @@ TEST_F(InstalledLayoutTest, ALibraryFindsTheModulesInstalledBelowItsOwnFolder) {
     EXPECT_EQ(probe(bin_ / "probe", "libpart.so", library), besideLibrary.string());
     ASSERT_TRUE(testsupport::writeFile(bin_ / "libpart.so", "beside the program"));
     EXPECT_EQ(probe(bin_ / "probe", "libpart.so", library), (bin_ / "libpart.so").string());
+}
+
+// A copy of an installed program outside its installation (a collection's cgi-bin/search)
+// takes the modules of the installation whose engine library it runs on.
+TEST_F(InstalledLayoutTest, ACopiedProgramFindsTheModulesBelowItsEngineLibrary) {
+    const fs::path engine = fakeEngine(prefix_.path());
+    const fs::path copy = prefix_ / "collection" / "cgi-bin" / "search";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(bin_ / "probe", copy);
+    const std::string prefix = prefix_.string();
+
+    EXPECT_EQ(probe(copy, "libpart.so", {}, engine), "|" + prefix);
+    const fs::path module = engine.parent_path() / "tolvenix" / "libpart.so";
+    ASSERT_TRUE(testsupport::writeFile(module, "installed"));
+    EXPECT_EQ(probe(copy, "libpart.so", {}, engine), module.string() + "|" + prefix);
+    // Without the engine loaded there is no installation to take it from.
+    EXPECT_EQ(probe(copy, "libpart.so"), "");
+    // A module beside the copy still comes first.
+    ASSERT_TRUE(testsupport::writeFile(copy.parent_path() / "libpart.so", "beside"));
+    EXPECT_EQ(probe(copy, "libpart.so", {}, engine),
+              (copy.parent_path() / "libpart.so").string() + "|" + prefix);
+}
+
+// An installed program keeps to the modules of its own installation, whichever engine
+// library it has loaded.
+TEST_F(InstalledLayoutTest, AnInstalledProgramKeepsToItsOwnInstallation) {
+    fs::create_directories(installed_);
+    testsupport::TempFolder other{"tolvenix-other-prefix"};
+    const fs::path engine = fakeEngine(other.path());
+    ASSERT_TRUE(testsupport::writeFile(engine.parent_path() / "tolvenix" / "libpart.so", "other"));
+    EXPECT_EQ(probe(bin_ / "probe", "libpart.so", {}, engine), "|" + prefix_.string());
+}
+
+TEST(InstallationPrefixTest, AProgramOfTheBuildTreeBelongsToNoInstallation) {
+    const fs::path program = thisProgram();
+    EXPECT_EQ(platform::installedPrefixOf(program.parent_path().string()), "");
+    EXPECT_EQ(platform::installationPrefix(), "");
+    EXPECT_EQ(platform::installedPrefixOf("relative/bin"), "");
 }
 
 }  // namespace

@@ -9,15 +9,32 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/privatemodule.h"
+#include "testsupport/runprogram.h"
 #include "testsupport/tempfolder.h"
 
 namespace platform {
 namespace {
+
+// Started with kHiveProbeVariable set, this test program prints the file of the machine hive
+// and ends before any test runs: the installation tests copy it into a prefix and run it there.
+constexpr const char* kHiveProbeVariable = "TOLVENIX_REGISTRY_HIVE_PROBE";
+[[maybe_unused]] const bool hiveProbeRun = [] {
+    if (::getenv(kHiveProbeVariable) == nullptr)
+        return false;
+    const std::string hive = registryHivePath(RegistryRoot::kLocalMachine);
+    std::fputs(hive.c_str(), stdout);
+    std::fflush(stdout);
+    std::_Exit(0);
+}();
 
 namespace fs = std::filesystem;
 
@@ -81,6 +98,72 @@ TEST(RegistryHivePaths, FollowTheEnvironment) {
     EXPECT_EQ(registryHivePath(RegistryRoot::kClassesRoot), "/tmp/hives/classes.reg");
     ::unsetenv("TOLVENIX_REGISTRY_DIR");
     ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST(RegistryHivePaths, TheMachineHivesLieInTheConfigurationFolderOfTheInstallation) {
+    const struct {
+        const char* prefix;
+        const char* folder;
+    } cases[] = {
+        {"/usr", "/etc/tolvenix"},
+        {"/usr/", "/etc/tolvenix"},
+        {"/", "/etc/tolvenix"},
+        {"/usr/local", "/usr/local/etc/tolvenix"},
+        {"/tmp/p", "/tmp/p/etc/tolvenix"},
+        {"/tmp/p/", "/tmp/p/etc/tolvenix"},
+        {"/opt/tolvenix", "/etc/opt/tolvenix/tolvenix"},
+        {"/home/ann/.local", "/home/ann/.local/etc/tolvenix"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(machineHiveFolderOf(c.prefix), c.folder) << c.prefix;
+}
+
+// A copy of this program in <prefix>/bin of an installation (the private module folder made
+// beside bin), asked for the machine hive as the installed programs ask.
+class RegistryInstalledLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char self[4096] = {};
+        const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        ASSERT_GT(length, 0) << "/proc/self/exe cannot be read";
+        program_ = std::string(self, static_cast<size_t>(length));
+        ::unsetenv("TOLVENIX_REGISTRY_DIR");
+    }
+
+    // The machine hive that a copy of this program at `copy` reads.
+    std::string hiveOf(const fs::path& copy,
+                       std::vector<std::pair<std::string, std::string>> environment = {}) {
+        std::error_code failure;
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(program_, copy, fs::copy_options::overwrite_existing, failure);
+        EXPECT_FALSE(failure) << "cannot copy the test program: " << failure.message();
+        const bool hiveFolderGiven =
+            std::any_of(environment.begin(), environment.end(),
+                        [](const auto& pair) { return pair.first == "TOLVENIX_REGISTRY_DIR"; });
+        environment.emplace_back(kHiveProbeVariable, "1");
+        testsupport::ProgramRun run{.environment = environment};
+        if (!hiveFolderGiven)
+            run.unsetEnvironment.push_back("TOLVENIX_REGISTRY_DIR");
+        const testsupport::ProgramResult result = testsupport::runProgram(copy.string(), run);
+        EXPECT_TRUE(result.started && result.exitCode == 0)
+            << copy << " exit " << result.exitCode << ": " << result.errors;
+        return result.output;
+    }
+
+    fs::path program_;
+    testsupport::TempFolder folder_{"registry-installed"};
+};
+
+TEST_F(RegistryInstalledLayoutTest, AnInstalledProgramReadsTheMachineHivesOfItsPrefix) {
+    const fs::path prefix = folder_ / "prefix";
+    fs::create_directories(privateModuleFolder((prefix / "bin").string()));
+    EXPECT_EQ(hiveOf(prefix / "bin" / "probe"), (prefix / "etc/tolvenix/system.reg").string());
+    // The tests' folder still wins.
+    EXPECT_EQ(hiveOf(prefix / "bin" / "probe", {{"TOLVENIX_REGISTRY_DIR", "/tmp/hives"}}),
+              "/tmp/hives/system.reg");
+    // Outside an installation (a build tree, a copy): the machine's own folder.
+    EXPECT_EQ(hiveOf(folder_ / "tree" / "probe"), "/etc/tolvenix/system.reg");
+    EXPECT_EQ(registryHivePath(RegistryRoot::kLocalMachine), "/etc/tolvenix/system.reg");
 }
 
 TEST_F(RegistryTest, MissingHiveIsEmpty) {

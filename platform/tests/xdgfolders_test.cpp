@@ -92,6 +92,23 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(testCase.param.name);
     });
 
+TEST(XdgCacheFolderTest, FollowsTheSameRules) {
+    ScopedVariable home("HOME", "/home/ann");
+    const struct {
+        std::optional<std::string> cache;
+        const char* expected;
+    } cases[] = {
+        {"/var/cache/ann", "/var/cache/ann"},
+        {std::nullopt, "/home/ann/.cache"},
+        {"cache", "/home/ann/.cache"},
+        {"", "/home/ann/.cache"},
+    };
+    for (const auto& c : cases) {
+        ScopedVariable cache("XDG_CACHE_HOME", c.cache);
+        EXPECT_EQ(xdgBaseFolder(XdgBaseFolder::kCache), c.expected) << c.cache.value_or("unset");
+    }
+}
+
 TEST(HomeFolderTest, ComesFromHomeOrThePasswordDatabase) {
     {
         ScopedVariable home("HOME", "/somewhere/else");
