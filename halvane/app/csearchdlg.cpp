@@ -100,12 +100,14 @@ bool CSearchDlg::OnInitDialog() {
     const QIcon icon = halvaneIcon();
     setWindowIcon(icon);
     if (controller_.open() != 0) {
-        QMessageBox box(QMessageBox::NoIcon, kProgramName,
-                        CSearchDlgController::kMissingLibraryText, QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::NoIcon, kProgramName, fromUtf8(controller_.openErrorText()),
+                        QMessageBox::Ok, this);
         box.setObjectName("MissingLibraryMessage");
         box.exec();
         return false;
     }
+    // Without a desktop program to open the results in, the button is not offered.
+    openInTolvenixButton_->setVisible(!controller_.desktopProgram().empty());
     for (const std::string& name : controller_.itemNames())
         indexList_->addItem(fromUtf8(name));
     indexList_->setCurrentRow(-1);

@@ -4,8 +4,9 @@
 //
 // Controls are named after their ids so that tests find them: the index list "IDC_1005", the
 // request "IDC_1001", the result "IDC_1002", the buttons "IDC_1004" (Search, the default
-// button), "IDC_1006" (Open in browser) and "IDC_1007" (Open in Tolvenix). Positions are the
-// dialog template's, in dialog units of the dialog font.
+// button), "IDC_1006" (Open in browser) and "IDC_1007" (Open in Tolvenix, hidden when no
+// desktop program is found). Positions are the dialog template's, in dialog units of the
+// dialog font.
 //
 // X11 gives an application no say in the window manager's window menu, so the entries the
 // system menu would get (a separator and "&About Halvane...", command 16) are the dialog's
@@ -39,8 +40,9 @@ public:
                         CSearchDlgController::ReaderFactory readerFactory = {},
                         QWidget* parent = nullptr);
 
-    // The opening steps: reads the library and fills the list. Without a library, tells the
-    // user so and returns false: the program then ends with exit code -1.
+    // The opening steps: reads the library, fills the list and offers Open in Tolvenix when
+    // there is a desktop program. Without a library, tells the user so and returns false: the
+    // program then ends with exit code -1.
     bool OnInitDialog();
 
     // A command of the system menu: 16 to 31 show the About box; others do nothing here.

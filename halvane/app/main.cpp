@@ -8,9 +8,12 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: halvane [/RegServer | /UnregServer | /Embedding]\n"
-    "Opens the search dialog: lists the indexes of the index library TolvenixWeb.ilb beside\n"
-    "the program, sends the search request typed in to the web search server of the chosen\n"
-    "index over HTTP, shows its XML reply, saves it and opens it in the user's browser.\n"
+    "Opens the search dialog: lists the indexes of the index library TolvenixWeb.ilb (beside\n"
+    "the program, else in $XDG_CONFIG_HOME/tolvenix/halvane, else the installed sample), sends\n"
+    "the search request typed in to the web search server of the chosen index over HTTP,\n"
+    "shows its XML reply, saves it as HalvaneResults.xml (beside the program when that folder\n"
+    "may be written and is no installation's, else in $XDG_CACHE_HOME/tolvenix/halvane) and\n"
+    "opens it in the user's browser or in plexor.\n"
     "  /RegServer, /Register      writes the program's automation entry, then ends\n"
     "  /UnregServer, /Unregister  removes that entry, then ends\n"
     "  /Embedding, /Automation    ends at once, without the dialog\n"

@@ -59,9 +59,32 @@ void typeText(QWidget* widget, const QString& text) {
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+// The desktop program that Open in Tolvenix starts, found along PATH: a script that writes its
+// arguments, one per line in brackets, to `record` once it has them all.
+void writeFakePlexor(const std::filesystem::path& folder, const std::string& record) {
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "plexor";
+    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \"" << record
+                           << ".tmp\"\n/bin/mv \"" << record << ".tmp\" \"" << record << "\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
+// Waits up to five seconds for a file that a started program writes.
+std::string waitForFile(const std::string& path) {
+    for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i)
+        QTest::qWait(10);
+    return readFile(path);
+}
+
 class CSearchDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The user's own folders and programs stay out of the tests: an empty configuration
+        // folder, and a PATH with no desktop program on it.
+        setenv("XDG_CONFIG_HOME", (user_ / "config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (user_ / "cache").c_str(), 1);
+        savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (user_ / "bin").c_str(), 1);
         setenv("no_proxy", "127.0.0.1,localhost", 1);
         platform::setCodePage("UTF-8");
         server_.server().Get("/search",
@@ -104,6 +127,14 @@ protected:
         return dialog;
     }
 
+    void TearDown() override {
+        setenv("PATH", savedPath_.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_CACHE_HOME");
+    }
+
+    testsupport::TempFolder user_{"halvane-user"};
+    std::string savedPath_;
     testsupport::TempFolder folder_;
     LocalHttpServer server_;
     std::mutex mutex_;
@@ -111,6 +142,7 @@ protected:
 };
 
 TEST_F(CSearchDlgTest, ControlsCaptionsAndPositions) {
+    writeFakePlexor(user_ / "bin", (user_ / "started").string());
     auto dialog = openDialog();
     EXPECT_EQ(dialog->windowTitle(), "Halvane");
     EXPECT_FALSE(dialog->windowIcon().isNull());
@@ -211,8 +243,32 @@ TEST_F(CSearchDlgTest, MissingLibraryEndsTheProgramWithMinusOne) {
         box->accept();
     });
     EXPECT_EQ(CSearchDlg::runModal((folder_ / "").string()), -1);
-    EXPECT_EQ(text, CSearchDlgController::kMissingLibraryText);
+    // The folders looked in after the program's own are named.
+    EXPECT_TRUE(text.startsWith(CSearchDlgController::kMissingLibraryText)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString((user_ / "config/tolvenix/halvane").string())))
+        << text.toStdString();
     EXPECT_EQ(caption, "halvane");
+}
+
+TEST_F(CSearchDlgTest, OpenInTolvenixStartsPlexorWithTheResults) {
+    const std::string record = (user_ / "started").string();
+    writeFakePlexor(user_ / "bin", record);
+    auto dialog = openDialog();
+    auto* button = child<QPushButton>(*dialog, "IDC_1007");
+    ASSERT_TRUE(button->isVisible());
+    auto* list = child<QListWidget>(*dialog, "IDC_1005");
+    list->setCurrentRow(0);
+    QTest::mouseClick(child<QPushButton>(*dialog, "IDC_1004"), Qt::LeftButton);
+    ASSERT_EQ(readFile((folder_ / "HalvaneResults.xml").string()), kReply);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(waitForFile(record), "[/o]\n[" + (folder_ / "HalvaneResults.xml").string() + "]\n");
+}
+
+TEST_F(CSearchDlgTest, OpenInTolvenixIsHiddenWithoutPlexor) {
+    auto dialog = openDialog();
+    EXPECT_FALSE(child<QPushButton>(*dialog, "IDC_1007")->isVisible());
+    EXPECT_TRUE(child<QPushButton>(*dialog, "IDC_1006")->isVisible());
 }
 
 TEST_F(CSearchDlgTest, AboutBoxFromTheSystemMenu) {
