@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "tvxen600/documents/wordbreaker.h"
 #include "tvxen600/index/docrecord.h"
 #include "tvxen600/index/termprefixes.h"
+#include "tvxen600/support/utf8.h"
 
 namespace tvxengine::detail {
 
@@ -15,7 +17,8 @@ struct RequestMatcher::Node {
     std::string label;
     int weight = 0;
     int distance = 0;
-    bool empty = false;  // only noise words
+    bool empty = false;      // only noise words
+    bool unweighed = false;  // a common word of a natural-language request: finds, weighs nothing
     RangeCondition range;
     bool rangeByRecord = false;  // kRange on documents indexed without the values
     std::vector<std::unique_ptr<Node>> children;
@@ -24,6 +27,28 @@ struct RequestMatcher::Node {
 namespace {
 
 using Node = RequestMatcher::Node;
+
+// English function words, which weigh nothing in a natural-language request when the options
+// name no noise-word list (the words of that list are not indexed, so they weigh nothing
+// anyway). They still find documents: only the order changes.
+bool isEnglishFunctionWord(const std::string& folded) {
+    static const std::set<std::string, std::less<>> words = {
+        "a",      "about",   "above",  "after",   "again", "against", "all",    "also",    "am",
+        "an",     "and",     "any",    "are",     "as",    "at",      "be",     "because", "been",
+        "before", "being",   "below",  "between", "both",  "but",     "by",     "can",     "could",
+        "did",    "do",      "does",   "doing",   "down",  "during",  "each",   "few",     "for",
+        "from",   "further", "had",    "has",     "have",  "having",  "he",     "her",     "here",
+        "hers",   "him",     "his",    "how",     "i",     "if",      "in",     "into",    "is",
+        "it",     "its",     "itself", "just",    "me",    "more",    "most",   "my",      "no",
+        "nor",    "not",     "of",     "off",     "on",    "once",    "only",   "or",      "other",
+        "our",    "ours",    "out",    "over",    "own",   "same",    "she",    "should",  "so",
+        "some",   "such",    "than",   "that",    "the",   "their",   "theirs", "them",    "then",
+        "there",  "these",   "they",   "this",    "those", "through", "to",     "too",     "under",
+        "until",  "up",      "very",   "was",     "we",    "were",    "what",   "when",    "where",
+        "which",  "while",   "who",    "whom",    "why",   "will",    "with",   "would",   "you",
+        "your",   "yours"};
+    return words.count(folded) != 0;
+}
 
 // Positions of terms in one document, fetched once each.
 class DocTerms {
@@ -337,12 +362,14 @@ Xapian::Query rangeQuery(const Node& node) {
                          serialise(range.high));
 }
 
-std::optional<Xapian::Query> build(const Node& node) {
+// `nearSide`: the query is a side of a near, whose Xapian query takes words and "or"s of words
+// only.
+std::optional<Xapian::Query> build(const Node& node, bool nearSide = false) {
     switch (node.kind) {
         case RequestNode::kAll:
             return Xapian::Query::MatchAll;
         case RequestNode::kField:
-            return build(*node.children[0]);
+            return build(*node.children[0], nearSide);
         case RequestNode::kRange:
             return rangeQuery(node);
         case RequestNode::kPhrase: {
@@ -354,9 +381,14 @@ std::optional<Xapian::Query> build(const Node& node) {
                 if (slot.empty()) {
                     return Xapian::Query::MatchNothing;
                 }
+                // Every form of one request word weighs as that one word: as often as its forms
+                // occur together, as rare as the documents that hold any of them. A phrase's or
+                // near's word positions take an "or" of the forms.
+                const bool alone = node.slots.size() == 1 && !nearSide;
                 parts.push_back(slot.size() == 1 ? Xapian::Query(slot[0])
-                                                 : Xapian::Query(Xapian::Query::OP_OR, slot.begin(),
-                                                                 slot.end()));
+                                                 : Xapian::Query(alone ? Xapian::Query::OP_SYNONYM
+                                                                       : Xapian::Query::OP_OR,
+                                                                 slot.begin(), slot.end()));
             }
             Xapian::Query q =
                 parts.size() == 1
@@ -365,14 +397,17 @@ std::optional<Xapian::Query> build(const Node& node) {
                                     static_cast<Xapian::termcount>(parts.size()));
             if (node.weight > 0) {
                 q = Xapian::Query(Xapian::Query::OP_SCALE_WEIGHT, q, node.weight);
+            } else if (node.unweighed) {
+                q = Xapian::Query(Xapian::Query::OP_SCALE_WEIGHT, q, 0.0);
             }
             return q;
         }
         default:
             break;
     }
-    std::optional<Xapian::Query> left = build(*node.children[0]);
-    std::optional<Xapian::Query> right = build(*node.children[1]);
+    const bool near = node.kind == RequestNode::kNear && simpleNear(node);
+    std::optional<Xapian::Query> left = build(*node.children[0], near);
+    std::optional<Xapian::Query> right = build(*node.children[1], near);
     if (!right) {
         return left;
     }
@@ -397,6 +432,21 @@ std::optional<Xapian::Query> build(const Node& node) {
             }
             return Xapian::Query(Xapian::Query::OP_AND, *left, *right);
         }
+    }
+}
+
+// True when some word under `node` weighs.
+bool anyWeighed(const Node& node) {
+    return (node.kind == RequestNode::kPhrase && !node.empty && !node.unweighed) ||
+           std::any_of(node.children.begin(), node.children.end(),
+                       [](const auto& child) { return anyWeighed(*child); });
+}
+
+// Lets every word under `node` weigh again.
+void weighAll(Node& node) {
+    node.unweighed = false;
+    for (const auto& child : node.children) {
+        weighAll(*child);
     }
 }
 
@@ -438,6 +488,9 @@ public:
             AddWord(word, prefix, node->slots);
         }
         node->empty = node->slots.empty();
+        node->unweighed = options_.naturalLanguage && in.words.size() == 1 && node->weight == 0 &&
+                          settings_.breaker.noiseWords.empty() &&
+                          isEnglishFunctionWord(foldText(in.words[0].text));
         return node;
     }
 
@@ -514,6 +567,9 @@ RequestMatcher::RequestMatcher(const RequestNode& root, const Xapian::Database& 
     : db_(db) {
     Compiler compiler(db, settings, options, notes);
     root_ = compiler.Compile(root, std::string());
+    if (!anyWeighed(*root_)) {
+        weighAll(*root_);  // a request of common words alone is ranked by them
+    }
     if (std::optional<Xapian::Query> q = build(*root_)) {
         query_ = *q;
     }
@@ -525,6 +581,14 @@ RequestMatcher::RequestMatcher(const RequestNode& root, const Xapian::Database& 
 }
 
 RequestMatcher::~RequestMatcher() = default;
+
+// BM25 with k1 = 2 (a word's weight grows further with its count in a document than with
+// Xapian's default of 1) and b = 0.75 (long documents weigh a word less than with its 0.5);
+// chosen on a judged collection (docs/ranking.md), k2 = 0, k3 = 1 and min_normlen = 0.5 as
+// Xapian's defaults.
+Xapian::BM25Weight rankingWeight() {
+    return Xapian::BM25Weight(2.0, 0, 1, 0.75, 0.5);
+}
 
 bool RequestMatcher::Searchable() const {
     return !query_.empty();

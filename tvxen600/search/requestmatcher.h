@@ -23,6 +23,9 @@ struct DocMatch {
     std::map<std::string, int> hitsByWord;  // request word => hits
 };
 
+// How documents are weighed against a request, wherever a list is ordered by relevance.
+Xapian::BM25Weight rankingWeight();
+
 class RequestMatcher {
 public:
     // Binds `root` to `db`. Words with wildcards, fuzzy, phonic or stemmed forms become every

@@ -168,6 +168,7 @@ void SearchRun::Run() {
         }
         matchOptions.synonymSource = synonymSource.get();
     }
+    matchOptions.naturalLanguage = syntax.naturalLanguage;
     try {
         std::vector<std::string> notes;
         reader->matcher =
@@ -191,6 +192,7 @@ void SearchRun::Run() {
         } else {
             Xapian::Enquire enquire(db);
             enquire.set_query(matcher.Query());
+            enquire.set_weighting_scheme(rankingWeight());
             const auto started = std::chrono::steady_clock::now();
             const std::vector<std::string> include = splitPatterns(request_.includeFilters);
             const std::vector<std::string> exclude = splitPatterns(request_.excludeFilters);

@@ -24,6 +24,7 @@ struct MatchOptions {
     // Where a word's synonyms come from: for every word with `synonyms`, otherwise for words
     // with the synonym character. None are looked for when null.
     SynonymSource* synonymSource = nullptr;
+    bool naturalLanguage = false;  // the request's words stand alone: common words weigh nothing
 };
 
 // The special characters of requests that `options` set.
