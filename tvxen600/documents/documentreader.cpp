@@ -194,4 +194,45 @@ bool parseDocument(std::string_view bytes, const std::string& name, int binaryFi
     return true;
 }
 
+std::string leadingTitle(std::string_view text, int maxChars) {
+    std::string out;
+    size_t wordEnd = 0;  // the length of `out` up to the end of its last whole word
+    int count = 0;
+    bool space = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (c == '\n' || c == '\f') {
+            if (!out.empty()) {
+                return out;  // the end of the first line that holds more than blanks
+            }
+            ++pos;
+            continue;
+        }
+        if (platform::ascii::isCSpace(c)) {
+            space = !out.empty();
+            ++pos;
+            continue;
+        }
+        if (count + (space ? 2 : 1) > maxChars) {
+            // Past the bound: keep whole words, unless the first word alone is too long.
+            if (!space && wordEnd > 0) {
+                out.resize(wordEnd);
+            }
+            return out;
+        }
+        if (space) {
+            wordEnd = out.size();
+            out += ' ';
+            ++count;
+            space = false;
+        }
+        const size_t start = pos;
+        decodeUtf8(text, pos);
+        out.append(text, start, pos - start);
+        ++count;
+    }
+    return out;
+}
+
 }  // namespace tvxengine::detail

@@ -28,4 +28,11 @@ bool parseDocument(std::string_view bytes, const std::string& name, int binaryFi
                    const std::string& xmlIgnoreTags, ParsedDocument& doc, SourceMap* map = nullptr,
                    std::string* why = nullptr);
 
+// The title of a document that has none of its own: the first line of its text that holds more
+// than blanks, blank runs squeezed, cut to at most `maxChars` characters after a whole word
+// (inside a word only when the first word alone is longer).
+//   leadingTitle("\n  Harbour  log\nday one", 80) => "Harbour log"
+//   leadingTitle("The keepers wrote", 13) => "The keepers"
+std::string leadingTitle(std::string_view text, int maxChars);
+
 }  // namespace tvxengine::detail

@@ -1,5 +1,6 @@
 #include "tvxen600/documents/markuptext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -187,6 +188,51 @@ void appendStandIn(std::string& out, std::string_view text, size_t source, size_
     }
 }
 
+// The most furniture ranges an HTML page records; later header, nav and footer elements count
+// as main text, so a page of endless tags holds no more than this.
+constexpr size_t kMaxFurnitureRanges = 1024;
+
+// Sorts `ranges` and joins those that overlap (a title inside a navigation element).
+void joinRanges(std::vector<std::pair<size_t, size_t>>& ranges) {
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<size_t, size_t>> joined;
+    for (const auto& range : ranges) {
+        if (range.first >= range.second) {
+            continue;
+        }
+        if (!joined.empty() && range.first < joined.back().second) {
+            joined.back().second = std::max(joined.back().second, range.second);
+        } else {
+            joined.push_back(range);
+        }
+    }
+    ranges = std::move(joined);
+}
+
+// The first line of main text (outside `furniture`) as a byte range; empty when there is none.
+std::pair<size_t, size_t> firstMainLine(std::string_view text,
+                                        const std::vector<std::pair<size_t, size_t>>& furniture) {
+    size_t from = 0;
+    for (size_t i = 0; i <= furniture.size(); ++i) {
+        const size_t to = i < furniture.size() ? furniture[i].first : text.size();
+        size_t start = from;
+        while (start < to && platform::ascii::isCSpace(text[start])) {
+            ++start;
+        }
+        if (start < to) {
+            size_t end = start;
+            while (end < to && text[end] != '\n' && text[end] != '\f') {
+                ++end;
+            }
+            return {start, end};
+        }
+        if (i < furniture.size()) {
+            from = furniture[i].second;
+        }
+    }
+    return {text.size(), text.size()};
+}
+
 }  // namespace
 
 std::string tagName(std::string_view s, size_t pos) {
@@ -234,10 +280,20 @@ ParsedDocument parseHtml(std::string_view s, SourceMap* map) {
         "h1",      "h2",      "h3",    "h4",         "h5",         "h6",      "head",   "header",
         "hr",      "html",    "li",    "main",       "nav",        "ol",      "p",      "pre",
         "section", "table",   "tbody", "tfoot",      "thead",      "title",   "tr",     "ul"};
+    // Page furniture: kept out of the context shown around hits, read like the rest.
+    static const std::set<std::string> kFurniture = {"footer", "header", "nav"};
     ParsedDocument doc;
     doc.type = kTypeHtml;
     std::string titleRaw;
     bool inTitle = false;
+    size_t titleStart = std::string::npos;
+    int furnitureDepth = 0;
+    size_t furnitureStart = 0;
+    const auto addFurniture = [&doc](size_t start, size_t end) {
+        if (doc.furniture.size() < kMaxFurnitureRanges) {
+            doc.furniture.emplace_back(start, end);
+        }
+    };
     size_t pos = 0;
     while (pos < s.size()) {
         const size_t lt = s.find('<', pos);
@@ -278,6 +334,7 @@ ParsedDocument parseHtml(std::string_view s, SourceMap* map) {
                 doc.fields.emplace_back(metaName, squeeze(decodeEntities(content, true)));
             }
         }
+        const size_t before = doc.text.size();
         if (name == "br") {
             appendStandIn(doc.text, "\n", lt, pos - lt, map);
         } else if (kBlock.count(name)) {
@@ -285,8 +342,39 @@ ParsedDocument parseHtml(std::string_view s, SourceMap* map) {
         } else if (!kInline.count(name)) {
             appendStandIn(doc.text, " ", lt, pos - lt, map);
         }
+        if (name == "title") {
+            if (!closing) {
+                titleStart = doc.text.size();
+            } else if (titleStart != std::string::npos) {
+                addFurniture(titleStart, before);
+                titleStart = std::string::npos;
+            }
+        } else if (kFurniture.count(name) && !tag.ends_with('/')) {
+            if (!closing && furnitureDepth++ == 0) {
+                furnitureStart = doc.text.size();
+            } else if (closing && furnitureDepth > 0 && --furnitureDepth == 0) {
+                addFurniture(furnitureStart, before);
+            }
+        }
+    }
+    if (titleStart != std::string::npos) {
+        addFurniture(titleStart, doc.text.size());
+    }
+    if (furnitureDepth > 0) {
+        addFurniture(furnitureStart, doc.text.size());
     }
     doc.title = squeeze(decodeEntities(titleRaw, true));
+    joinRanges(doc.furniture);
+    // A body that begins with the title again (a heading outside the header) begins with
+    // furniture too.
+    const auto [lineStart, lineEnd] = firstMainLine(doc.text, doc.furniture);
+    if (!doc.title.empty() && lineStart < lineEnd &&
+        platform::ascii::equalsIgnoringCase(
+            squeeze(std::string_view(doc.text).substr(lineStart, lineEnd - lineStart)),
+            doc.title)) {
+        doc.furniture.emplace_back(lineStart, lineEnd);
+        joinRanges(doc.furniture);
+    }
     return doc;
 }
 

@@ -27,7 +27,10 @@ std::string decodeEntities(std::string_view text, bool html);
 // do not separate words; block elements (p, div, h1-h6, li, tr, table, blockquote, pre, ...)
 // end a paragraph with a blank line ("\n\n"), <br> ends a line ("\n"), other tags put a
 // blank. `map`, when given, learns where each byte of the text came from in `utf8`.
+// doc.furniture holds the title's text, the text of header, nav and footer elements, and the
+// body's first line when it repeats the title (a heading outside the header).
 //   "<p>one<br>t<b>w</b>o</p>" => text "\n\none\ntwo\n\n"
+//   "<title>T</title><nav>a</nav><h1>T</h1><p>b</p>" => furniture: the ranges of "T", "a", "T"
 ParsedDocument parseHtml(std::string_view utf8, SourceMap* map = nullptr);
 
 // XML: the text of every element, and each element's own text as a field named after the

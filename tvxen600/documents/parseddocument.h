@@ -1,6 +1,7 @@
 // The text and fields the engine takes from one document.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,11 @@ struct ParsedDocument {
     std::string text;   // UTF-8 body text; hit byte offsets count in it
     std::string title;  // empty when the document has none
     std::vector<std::pair<std::string, std::string>> fields;  // name, value (UTF-8)
+    // Byte ranges [start, end) of `text` that are the page's furniture rather than its main
+    // text: an HTML page's title, its header, navigation and footer, and a first line of the
+    // body that repeats the title. Ascending and apart. Their words are indexed and found like
+    // any others; only the context shown around hits keeps out of them (hitcontext.h).
+    std::vector<std::pair<size_t, size_t>> furniture;
     int type = kTypeText;
 };
 

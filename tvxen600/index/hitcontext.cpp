@@ -11,12 +11,39 @@ bool isBlankChar(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v';
 }
 
-// A run of hits whose contexts overlap, in units (word positions or paragraph indexes).
+bool isSpaceOrBreak(char c) {
+    return isBlankChar(c) || c == '\n' || c == '\f';
+}
+
+// A run of hits whose contexts overlap, in units (word positions or paragraph indexes), inside
+// one stretch of the text.
 struct Span {
     long long low = 0;
     long long high = 0;
     std::vector<const Token*> hits;
+    size_t stretchStart = 0;
+    size_t stretchEnd = 0;
 };
+
+// The stretch of text that holds byte `offset`: a range of page furniture, or the main text
+// between two of them. A hit's context stays inside its stretch.
+struct Stretch {
+    size_t start = 0;
+    size_t end = 0;
+    bool furniture = false;
+};
+
+Stretch stretchAt(const std::vector<std::pair<size_t, size_t>>& furniture, size_t textSize,
+                  size_t offset) {
+    const auto after = std::upper_bound(
+        furniture.begin(), furniture.end(), offset,
+        [](size_t value, const std::pair<size_t, size_t>& range) { return value < range.first; });
+    if (after != furniture.begin() && offset < std::prev(after)->second) {
+        return {std::prev(after)->first, std::prev(after)->second, true};
+    }
+    return {after == furniture.begin() ? 0 : std::prev(after)->second,
+            after == furniture.end() ? textSize : after->first, false};
+}
 
 }  // namespace
 
@@ -76,7 +103,15 @@ std::vector<ContextBlock> contextBlocks(const FoundDocument& found,
                                         const TextLayout& layout, bool byParagraphs, int amount) {
     const long long reach = std::max(amount, 0);
     const std::vector<Token>& words = found.bodyWords;
+    const std::string_view text = found.doc.text;
+    const auto& furniture = found.doc.furniture;
     const auto& paragraphs = layout.Paragraphs();
+    // Hits in the page's furniture (its title, header, navigation) are shown only when the
+    // main text holds none.
+    const bool mainHits = std::any_of(places.begin(), places.end(), [&](const HitPlace& place) {
+        return place.field == -1 && place.word < words.size() &&
+               !stretchAt(furniture, text.size(), words[place.word].offset).furniture;
+    });
     std::vector<ContextBlock> blocks;
     const auto close = [&](const Span& span) {
         ContextBlock block;
@@ -86,16 +121,30 @@ std::vector<ContextBlock> contextBlocks(const FoundDocument& found,
             }
             const auto last = static_cast<size_t>(
                 std::min<long long>(span.high, static_cast<long long>(paragraphs.size()) - 1));
-            block.start = paragraphs[static_cast<size_t>(span.low)].start;
-            block.end = paragraphs[last].end;
+            block.start =
+                std::max(paragraphs[static_cast<size_t>(span.low)].start, span.stretchStart);
+            block.end = std::min(paragraphs[last].end, span.stretchEnd);
+            while (block.start < block.end && isSpaceOrBreak(text[block.start])) {
+                ++block.start;
+            }
+            while (block.end > block.start && isSpaceOrBreak(text[block.end - 1])) {
+                --block.end;
+            }
         } else {
             const auto byPosition = [](const Token& token, long long position) {
                 return token.position < position;
             };
             auto it = std::lower_bound(words.begin(), words.end(), span.low, byPosition);
             const auto stop = std::lower_bound(it, words.end(), span.high + 1, byPosition);
-            block.start = it->offset;
+            bool first = true;
             for (; it != stop; ++it) {
+                if (it->offset < span.stretchStart || it->offset >= span.stretchEnd) {
+                    continue;
+                }
+                if (first) {
+                    block.start = it->offset;
+                    first = false;
+                }
                 block.end = std::max<size_t>(block.end, it->offset + it->length);
             }
         }
@@ -114,15 +163,19 @@ std::vector<ContextBlock> contextBlocks(const FoundDocument& found,
             continue;
         }
         const Token& word = words[place.word];
+        const Stretch stretch = stretchAt(furniture, text.size(), word.offset);
+        if (stretch.furniture && mainHits) {
+            continue;
+        }
         const long long unit = byParagraphs
                                    ? static_cast<long long>(layout.ParagraphAt(word.offset))
                                    : static_cast<long long>(word.position);
         const long long low = std::max(unit - reach, byParagraphs ? 0LL : 1LL);
-        if (span.hits.empty() || low > span.high + 1) {
+        if (span.hits.empty() || low > span.high + 1 || stretch.start != span.stretchStart) {
             if (!span.hits.empty()) {
                 close(span);
             }
-            span = Span{low, unit + reach, {}};
+            span = Span{low, unit + reach, {}, stretch.start, stretch.end};
         }
         span.high = std::max(span.high, unit + reach);
         span.hits.push_back(&word);

@@ -47,6 +47,9 @@ struct ContextBlock {
 // The blocks around the body hits of `places` (placeHits order): `amount` words before and
 // after each hit, or with `byParagraphs` the hit's paragraph and `amount` paragraphs before and
 // after it. Contexts that overlap or touch are one block. A negative amount counts as 0.
+// The page's furniture (ParsedDocument::furniture: an HTML page's title, header, navigation,
+// footer) is left out: a context stops where furniture begins or ends, and hits in furniture are
+// shown, each in its own range of it, only when the main text holds no hit.
 std::vector<ContextBlock> contextBlocks(const FoundDocument& found,
                                         const std::vector<HitPlace>& places,
                                         const TextLayout& layout, bool byParagraphs, int amount);

@@ -44,30 +44,6 @@ std::string cutUtf8(const std::string& text, size_t maxBytes) {
     return text.substr(0, end);
 }
 
-// The first `chars` characters of the text with blank runs squeezed.
-std::string leadingText(const std::string& text, int chars) {
-    std::string out;
-    size_t pos = 0;
-    int count = 0;
-    bool space = false;
-    while (pos < text.size() && count < chars) {
-        const size_t start = pos;
-        const char32_t cp = decodeUtf8(text, pos);
-        if (cp < 0x80 && platform::ascii::isFormSpace(static_cast<char>(cp))) {
-            space = !out.empty();
-            continue;
-        }
-        if (space) {
-            out += ' ';
-            ++count;
-            space = false;
-        }
-        out.append(text, start, pos - start);
-        ++count;
-    }
-    return out;
-}
-
 }  // namespace
 
 Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
@@ -100,7 +76,7 @@ Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
     });
     record.wordCount = bodyWords;
     record.title =
-        doc.title.empty() ? leadingText(doc.text, settings.options.titleSize) : doc.title;
+        doc.title.empty() ? leadingTitle(doc.text, settings.options.titleSize) : doc.title;
     for (const Token& token : breaker.Break(doc.title, 1)) {
         xdoc.add_term(fieldPrefix("title") + token.term, 0);  // not counted in the length
     }

@@ -48,6 +48,15 @@ protected:
                       "<html><head><title>Guide</title></head><body><p>first block</p>"
                       "<p>second block with omega<br>next line</p><div>third block</div>"
                       "</body></html>");
+        folder->Write("docs/furnished.html",
+                      "<html><head><title>Beacon year</title></head><body>\n"
+                      "<header><h1>Beacon year</h1><p>Harrow coast</p></header>\n"
+                      "<nav><a href=\"/\">Contents</a> <a href=\"/s\">Search</a></nav>\n"
+                      "<main><p>The beacon keeper lit the lamp at dusk.</p></main>\n"
+                      "<footer>Harrow coast archive beacon notes</footer></body></html>");
+        folder->Write("docs/tides.html",
+                      "<html><head><title>Tide tables</title></head><body><h1>Tide tables</h1>"
+                      "<p>High water tide at noon.</p></body></html>");
         folder->Write("docs/accents.txt",
                       "caf\xC3\xA9 \xC3\xA9t\xC3\xA9 upsilon d\xC3\xA9j\xC3\xA0");
         server = new tvxengine::Server;
@@ -134,10 +143,32 @@ const ContextCase kContextCases[] = {
     {"HtmlBlocksAreParagraphs", "omega", true, 0, "[1/3]second block with <<omega>>\nnext line\n"},
     {"PdfPages", "nu", false, 1, "[3/1]next\n\n<<nu>> end\n"},
     {"PdfParagraphs", "lambda", true, 0, "[1/2]<<lambda>> body\n"},
+    // An HTML page's title, header, navigation and footer are not shown around its hits.
+    {"MainTextOnlyAroundAHit", "beacon", false, 3, "[1/5]The <<beacon>> keeper lit the\n"},
+    {"MainTextParagraphsOnly", "keeper", true, 1,
+     "[1/5]The beacon <<keeper>> lit the lamp at dusk.\n"},
+    {"FurnitureWhenTheMainTextHasNoHit", "contents", false, 3, "[1/4]<<Contents>> Search\n"},
+    {"EachHitInItsOwnFurniture", "archive or contents", false, 1,
+     "[1/4]<<Contents>> Search\n[1/6]coast <<archive>> beacon\n"},
+    {"ATitleRepeatedByTheFirstHeading", "tide", false, 2, "[1/3]High water <<tide>> at noon\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportContextTest, ::testing::ValuesIn(kContextCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ReportJobTest, ThePagesFurnitureIsSearchedLikeTheRestOfIt) {
+    for (const char* word : {"contents", "harrow", "archive", "year"}) {
+        EXPECT_EQ(enginetest::search(*server, folder->Path("index"), word).names,
+                  std::set<std::string>{"furnished.html"})
+            << word;
+    }
+    // Beacon(1) year(2) Beacon(3) year(4) Harrow coast Contents Search The beacon(10) ...
+    // Harrow coast archive beacon(20) notes: every word keeps its place.
+    auto found = enginetest::search(*server, folder->Path("index"), "beacon");
+    ASSERT_EQ(found.results->Count(), 1);
+    found.results->GetNthDoc(0);
+    EXPECT_EQ(found.results->DocHits(), "1 3 10 20");
+}
 
 TEST_F(ReportJobTest, FileMarkersTakeTheResultsDetails) {
     auto found = enginetest::search(*server, folder->Path("index"), "word05");
