@@ -7,12 +7,15 @@
 #include <sstream>
 
 #include "engine/fileconverter.h"
+#include "engine/options.h"
 #include "engine/reportjob.h"
 #include "engine/searchjob.h"
 #include "engine/searchresults.h"
 #include "engine/server.h"
+#include "platform/asciitext.h"
 #include "tvxsearch/indexroot.h"
 #include "tvxsearch/markup.h"
+#include "tvxsearch/searchwords.h"
 
 namespace tvxsearch {
 
@@ -27,6 +30,7 @@ const char* const kDefaultTemplate = R"(<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>Search: %%Request%%</title></head>
 <body>
 <form method="get" action="%%Script%%"><input name="q" size="40" value="%%Request%%">
+<label>Find <select name="match">%%MatchOptions%%</select></label>
 <input type="submit" value="Search"></form>
 %%Message%%
 <p id="summary">%%Summary%%</p>
@@ -41,6 +45,9 @@ const char* const kDefaultTemplate = R"(<!DOCTYPE html>
 
 // The search the form asks for.
 struct Query {
+    // The words as typed, how they are read, and the engine request made of them.
+    std::string typed;
+    WordsMode mode = WordsMode::kRequest;
     std::string request;
     std::string index;  // the index folder
     bool stemming = false;
@@ -50,7 +57,7 @@ struct Query {
     bool byDate = false;
 };
 
-// What the page links carry over from the form, encoded.
+// The options of the form that page links carry over, encoded (the words and "match" aside).
 std::string optionFields(const FormFields& form) {
     std::string out;
     for (const char* name :
@@ -78,6 +85,71 @@ std::unique_ptr<tvxengine::SearchJob> runSearch(tvxengine::Server& engine, const
         job->Results()->Sort(tvxengine::kSortByDate, "");
     }
     return job;
+}
+
+// The characters that mean something inside the engine's double quotes, by its options.
+RequestCharacters requestCharactersOf(tvxengine::Server& engine) {
+    const auto options = engine.NewOptions();
+    RequestCharacters characters;
+    characters.marks.clear();
+    for (const char c :
+         {options->FuzzyChar(), options->PhonicChar(), options->StemmingChar(),
+          options->SynonymChar(), options->WeightChar(), options->MatchDigitChar()}) {
+        if (c != '\0') {
+            characters.marks += c;
+        }
+    }
+    characters.macro = options->MacroChar();
+    return characters;
+}
+
+// How the words are read: the form's "match"; without one (a link or form made before the field
+// existed), "request" holds the engine's syntax (the web search server's clients), and "q" is read
+// as all the words unless it is written in the engine's syntax.
+WordsMode wordsModeOf(const FormFields& form, const std::string& typed,
+                      const RequestCharacters& characters) {
+    WordsMode mode = WordsMode::kAll;
+    if (readWordsMode(form.Get("match"), mode)) {
+        return mode;
+    }
+    if (form.Has("request") || looksLikeRequest(typed, characters)) {
+        return WordsMode::kRequest;
+    }
+    return WordsMode::kAll;
+}
+
+// The <option> elements of the "match" field, the current mode selected.
+std::string matchOptions(WordsMode current) {
+    std::string out;
+    for (const WordsMode mode :
+         {WordsMode::kAll, WordsMode::kAny, WordsMode::kPhrase, WordsMode::kRequest}) {
+        out += std::string("<option value=\"") + wordsModeName(mode) + "\"" +
+               (mode == current ? " selected" : "") + ">" + wordsModeLabel(mode) + "</option>";
+    }
+    return out;
+}
+
+// A link that runs a phrase or request that found nothing again as all the words; empty when
+// that would be the same search.
+std::string allWordsLink(const ServiceSettings& settings, const Query& query,
+                         const FormFields& form, const RequestCharacters& characters) {
+    if (query.mode != WordsMode::kPhrase && query.mode != WordsMode::kRequest) {
+        return std::string();
+    }
+    std::string all;
+    std::string error;
+    if (!requestFor(query.typed, WordsMode::kAll, characters, all, error) || all.empty() ||
+        all == query.request) {
+        return std::string();
+    }
+    const std::string_view word = platform::ascii::trim(query.typed, platform::ascii::isFormSpace);
+    if (query.mode == WordsMode::kRequest && all == "\"" + std::string(word) + "\"") {
+        return std::string();  // one plain word: the same search
+    }
+    return " <a class=\"rerun\" href=\"" +
+           escapeMarkup(settings.scriptName + "?q=" + encodeFormValue(query.typed) + "&match=all" +
+                        optionFields(form)) +
+           "\">Search for all the words instead</a>";
 }
 
 // Up to three blocks of context around the hits of item `index`, escaped, hits in <mark>.
@@ -201,7 +273,7 @@ Reply xmlResults(const Query& query, const std::string& indexName, const FormFie
     reply.contentType = "application/xml; charset=utf-8";
     std::string& x = reply.body;
     x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SearchResults request=\"" +
-        escapeMarkup(query.request) + "\" index=\"" + escapeMarkup(indexName) + "\" count=\"" +
+        escapeMarkup(query.typed) + "\" index=\"" + escapeMarkup(indexName) + "\" count=\"" +
         std::to_string(results->Count()) + "\" totalHits=\"" +
         std::to_string(results->TotalHits()) + "\" start=\"" + std::to_string(start) + "\">\n";
     if (job->Errors().Count() > 0) {
@@ -230,7 +302,8 @@ Reply xmlResults(const Query& query, const std::string& indexName, const FormFie
 }
 
 Reply htmlResults(const ServiceSettings& settings, const Query& query, const FormFields& form,
-                  tvxengine::Server& engine) {
+                  tvxengine::Server& engine, const RequestCharacters& characters,
+                  const std::string& formError) {
     std::string page;
     if (settings.templateFile.empty() || !readTemplate(settings.templateFile, page)) {
         page = kDefaultTemplate;
@@ -250,7 +323,9 @@ Reply htmlResults(const ServiceSettings& settings, const Query& query, const For
     std::string summary;
     std::string list;
     std::string pages;
-    if (query.request.empty()) {
+    if (!formError.empty()) {
+        message = "<p class=\"error\">" + escapeMarkup(formError) + "</p>";
+    } else if (query.request.empty()) {
         summary = "Type one or more words into the search form.";
     } else {
         const auto job =
@@ -261,7 +336,8 @@ Reply htmlResults(const ServiceSettings& settings, const Query& query, const For
         }
         const int found = results->Count();
         const int last = std::min(found, first + kResultsPerPage);
-        const std::string carried = "&q=" + encodeFormValue(query.request) + optionFields(form);
+        const std::string carried = "&q=" + encodeFormValue(query.typed) +
+                                    "&match=" + wordsModeName(query.mode) + optionFields(form);
         for (int i = first; i < last; ++i) {
             results->GetNthDoc(i);
             const std::string name = results->DocName();
@@ -282,12 +358,13 @@ Reply htmlResults(const ServiceSettings& settings, const Query& query, const For
                                   {"Snippet", snippetOf(*results, i)}});
         }
         if (found == 0) {
-            summary = "No document matches <strong>" + escapeMarkup(query.request) + "</strong>.";
+            summary = "No document matches <strong>" + escapeMarkup(query.typed) + "</strong>." +
+                      allWordsLink(settings, query, form, characters);
         } else {
             summary = "Documents " + std::to_string(first + 1) + " to " + std::to_string(last) +
                       (found > last ? " of more than " + std::to_string(last)
                                     : " of " + std::to_string(found)) +
-                      " for <strong>" + escapeMarkup(query.request) + "</strong>";
+                      " for <strong>" + escapeMarkup(query.typed) + "</strong>";
         }
         if (pageNumber > 1) {
             pages += "<a rel=\"prev\" href=\"" +
@@ -307,7 +384,9 @@ Reply htmlResults(const ServiceSettings& settings, const Query& query, const For
                                {"Summary", summary},
                                {"Pages", pages},
                                {"Results", list},
-                               {"Request", escapeMarkup(query.request)}});
+                               {"Request", escapeMarkup(query.typed)},
+                               {"Match", wordsModeName(query.mode)},
+                               {"MatchOptions", matchOptions(query.mode)}});
     Reply reply;
     reply.body = std::move(page);
     return reply;
@@ -355,7 +434,7 @@ Reply answer(const ServiceSettings& settings, const FormFields& form) {
     const std::string command = form.Get("cmd", "search");
     const bool xml = form.IsOn("returnXml");
     Query query;
-    query.request = form.Get("request", form.Get("q"));
+    query.typed = form.Get("request", form.Get("q"));
     const bool whole = form.IsOn("whole");
     query.stemming = !whole && form.IsOn("stemming");
     query.phonic = !whole && form.IsOn("phonic");
@@ -383,9 +462,19 @@ Reply answer(const ServiceSettings& settings, const FormFields& form) {
         }
     }
     tvxengine::Server engine;
+    const RequestCharacters characters = requestCharactersOf(engine);
+    query.mode = wordsModeOf(form, query.typed, characters);
+    if (query.mode != WordsMode::kRequest) {
+        query.flags &= ~tvxengine::kSearchRegularExpression;  // the words are words
+    }
+    std::string formError;
+    if (!requestFor(query.typed, query.mode, characters, query.request, formError) &&
+        (xml || command != "search")) {
+        return xml ? xmlError(400, formError) : errorPage(400, formError);
+    }
     if (command == "search") {
         return xml ? xmlResults(query, indexName, form, engine)
-                   : htmlResults(settings, query, form, engine);
+                   : htmlResults(settings, query, form, engine, characters, formError);
     }
     if (command == "view") {
         return viewDocument(settings, query, form, engine);

@@ -31,7 +31,10 @@ constexpr int kResultsPerPage = 10;
 constexpr int kMaxResultsListed = 1000;
 
 // Answers the form (fields of the query string and of a POST body together):
-//   cmd=search (or no cmd)  a search; "request" (or "q") the request in the engine's syntax;
+//   cmd=search (or no cmd)  a search for the words of "request" (or "q"), read as "match"
+//                           says: all (the words), any, phrase, or request (the engine's
+//                           syntax); without "match", "request" is in the engine's syntax and
+//                           "q" is all the words unless written in that syntax (searchwords.h);
 //                           returnXml=Yes for the XML results document, else the HTML page
 //   cmd=view&doc=NAME       the found document NAME converted to HTML with its hits marked
 //                           (the same request and options find it again; a name the search

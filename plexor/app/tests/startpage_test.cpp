@@ -184,7 +184,7 @@ TEST_F(StartPageTest, TypedSearchOfTheSampleCollection) {
     QWidget* keys = view->focusProxy() ? view->focusProxy() : view;
     QTest::keyClicks(keys, "lamp");
     QTest::keyClick(keys, Qt::Key_Return);
-    ASSERT_TRUE(WaitForPage("http://localhost/cgi-bin/search?q=lamp&stemming=on"))
+    ASSERT_TRUE(WaitForPage("http://localhost/cgi-bin/search?q=lamp&match=all&stemming=on"))
         << "the form did not send what was typed";
     EXPECT_EQ(RunScript(view, "document.getElementById('count').textContent").toString(),
               "Documents 1 to 4 of 4 for lamp");
