@@ -74,7 +74,7 @@ run_ours() {
     local q start end
     q=$(encode "$1")
     start=$EPOCHREALTIME
-    REQUEST_METHOD=GET QUERY_STRING="q=$q" SCRIPT_NAME=/search "$tvxsearch" --index "$work/root/medium" >"$work/ours.out"
+    REQUEST_METHOD=GET QUERY_STRING="q=$q&match=request" SCRIPT_NAME=/search "$tvxsearch" --index "$work/root/medium" >"$work/ours.out"
     end=$EPOCHREALTIME
     echo "$end - $start" | bc -l
 }
