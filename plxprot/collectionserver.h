@@ -10,9 +10,10 @@
 // is not a number, Content-Length with Transfer-Encoding) gets 400. These refusals end the
 // connection, so that an unread body is never taken for a request.
 //
-// What a client can make the server hold is bounded: a request line of more than 8 KB gets
-// 414, a header block of more than 32 KB 431, a head that takes longer than 10 seconds to
-// arrive ends the connection, and a POST body above Options::maxBodySize gets 413 unread.
+// What a client can make the server hold is bounded (plxprot/requestlimits.h): a request line
+// of more than 8 KB gets 414, a header block of more than 32 KB or 100 fields 431, a head that
+// takes longer than 10 seconds to arrive ends the connection, and a POST body above
+// Options::maxBodySize gets 413 unread.
 // A cgi-bin program's answer is passed on as the program writes it. Responses are never
 // compressed, since on the loopback interface compression costs more time than it saves.
 #pragma once

@@ -14,21 +14,19 @@
 #include <cstdint>
 #include <string>
 
+#include "plxprot/requestlimits.h"
+
 namespace plxprot {
 
 class HttpConnection {
 public:
-    struct Limits {
-        size_t requestLine = 8 * 1024;              // bytes before the first line end; more => 414
-        size_t head = 32 * 1024;                    // bytes of the whole head; more => 431
-        std::chrono::milliseconds headTime{10000};  // from the head's first byte to its end
-    };
+    using Limits = RequestLimits;
 
     enum class HeadResult {
         Ok,
         Closed,              // the client closed or went silent; nothing to answer
         RequestLineTooLong,  // answer 414
-        HeadTooLarge,        // answer 431
+        HeadTooLarge,        // answer 431 (too many bytes or fields)
     };
 
     enum class BodyResult { Ok, TooLarge, Malformed, Failed };
@@ -71,8 +69,6 @@ private:
     // Refills the input buffer when it is empty: false at the end of the stream, on an error
     // or on the receive time-out.
     bool fill();
-    // A line of a chunked body (without its line end), of at most `limit` bytes.
-    bool readLine(std::string& line, size_t limit);
     bool sendAll(const char* data, size_t size);
 
     int fd_;

@@ -7,9 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "platform/asciitext.h"
+#include "plxprot/chunkedbody.h"
 #include "plxprot/httpmessage.h"
 
 namespace plxprot {
@@ -22,10 +21,6 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kOutputLimit = 64 * 1024;
 // How often an idle connection looks whether the server is stopping.
 constexpr std::chrono::milliseconds kStopCheck{100};
-// A chunk-size line or a trailer field longer than this ends the request as malformed.
-constexpr size_t kChunkLineLimit = 1024;
-// The trailer fields of a chunked body, together.
-constexpr size_t kTrailerLimit = 8 * 1024;
 // What a refused client may still send before its connection is closed on it.
 constexpr size_t kRefusalDrainLimit = 1024 * 1024;
 constexpr std::chrono::milliseconds kRefusalDrainTime{1000};
@@ -104,24 +99,20 @@ HttpConnection::HeadResult HttpConnection::readHead(std::string& head, const Lim
         const size_t searchFrom = head.size() < 3 ? 0 : head.size() - 3;
         head.append(input_ + inputStart_, inputEnd_ - inputStart_);
         inputStart_ = inputEnd_;
+        size_t end = 0;
         size_t skip = 0;
-        size_t end = findHeaderBlockEnd(head, searchFrom, skip);
-        size_t firstLineEnd = head.find('\n');
-        if ((firstLineEnd == std::string::npos ? head.size() : firstLineEnd) > limits.requestLine) {
-            return HeadResult::RequestLineTooLong;
-        }
-        if (end != std::string::npos) {
-            // Give back what follows the empty line: the body or the next request.
-            const size_t after = head.size() - (end + skip);
-            if (end > limits.head) {
+        switch (scanHead(head, searchFrom, limits, end, skip)) {
+            case HeadScan::RequestLineTooLong:
+                return HeadResult::RequestLineTooLong;
+            case HeadScan::HeadTooLarge:
                 return HeadResult::HeadTooLarge;
-            }
-            inputStart_ = inputEnd_ - after;
-            head.resize(end);
-            return HeadResult::Ok;
-        }
-        if (head.size() > limits.head) {
-            return HeadResult::HeadTooLarge;
+            case HeadScan::Complete:
+                // Give back what follows the empty line: the body or the next request.
+                inputStart_ = inputEnd_ - (head.size() - (end + skip));
+                head.resize(end);
+                return HeadResult::Ok;
+            case HeadScan::Incomplete:
+                break;
         }
         if (Clock::now() >= deadline) {
             return HeadResult::Closed;
@@ -146,78 +137,25 @@ HttpConnection::BodyResult HttpConnection::readBody(uint64_t size, std::string& 
     return BodyResult::Ok;
 }
 
-bool HttpConnection::readLine(std::string& line, size_t limit) {
-    line.clear();
-    while (true) {
-        if (!fill()) {
-            return false;
-        }
-        const char* start = input_ + inputStart_;
-        const char* end =
-            static_cast<const char*>(std::memchr(start, '\n', inputEnd_ - inputStart_));
-        size_t count = end == nullptr ? inputEnd_ - inputStart_ : static_cast<size_t>(end - start);
-        if (line.size() + count > limit) {
-            return false;
-        }
-        line.append(start, count);
-        inputStart_ += count;
-        if (end != nullptr) {
-            ++inputStart_;
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            return true;
-        }
-    }
-}
-
 HttpConnection::BodyResult HttpConnection::readChunkedBody(uint64_t limit, std::string& body) {
     body.clear();
-    std::string line;
-    while (true) {
-        if (!readLine(line, kChunkLineLimit)) {
-            return BodyResult::Malformed;
+    ChunkedBodyDecoder decoder(limit);
+    while (decoder.state() == ChunkedBodyDecoder::State::More) {
+        if (!fill()) {
+            // Cut short inside a chunk's data, or inside a line of the framing.
+            return decoder.inChunkData() ? BodyResult::Failed : BodyResult::Malformed;
         }
-        std::string_view digits = line;
-        digits = digits.substr(0, digits.find(';'));  // chunk extensions are ignored
-        digits = platform::ascii::trim(digits, platform::ascii::isSpaceOrTab);
-        if (digits.empty() || digits.size() > 15) {
-            return BodyResult::Malformed;
-        }
-        uint64_t size = 0;
-        for (char c : digits) {
-            int value = platform::ascii::hexDigitValue(c);
-            if (value < 0) {
-                return BodyResult::Malformed;
-            }
-            size = size * 16 + static_cast<uint64_t>(value);
-        }
-        if (size == 0) {
-            break;
-        }
-        if (size > limit - body.size()) {
-            return BodyResult::TooLarge;
-        }
-        std::string chunk;
-        if (readBody(size, chunk) != BodyResult::Ok) {
-            return BodyResult::Failed;
-        }
-        body += chunk;
-        if (!readLine(line, kChunkLineLimit) || !line.empty()) {
-            return BodyResult::Malformed;
-        }
+        inputStart_ += decoder.feed(input_ + inputStart_, inputEnd_ - inputStart_);
     }
-    size_t trailer = 0;
-    do {
-        if (!readLine(line, kChunkLineLimit)) {
+    switch (decoder.state()) {
+        case ChunkedBodyDecoder::State::Done:
+            body = std::move(decoder.body());
+            return BodyResult::Ok;
+        case ChunkedBodyDecoder::State::TooLarge:
+            return BodyResult::TooLarge;
+        default:
             return BodyResult::Malformed;
-        }
-        trailer += line.size();
-        if (trailer > kTrailerLimit) {
-            return BodyResult::Malformed;
-        }
-    } while (!line.empty());
-    return BodyResult::Ok;
+    }
 }
 
 bool HttpConnection::write(const char* data, size_t size) {

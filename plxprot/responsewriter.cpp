@@ -50,12 +50,16 @@ private:
     uint64_t bytes_ = 0;
 };
 
+bool hasNoBody(const HttpResponse& response) {
+    return response.status == 204 || response.status == 304 ||
+           (response.status >= 100 && response.status < 200);
+}
+
 }  // namespace
 
-bool sendResponse(HttpConnection& connection, HttpResponse& response, ResponseFraming& framing,
-                  uint64_t& bodyBytes) {
-    const bool noBody = response.status == 204 || response.status == 304 ||
-                        (response.status >= 100 && response.status < 200);
+std::string responseHead(const HttpResponse& response, ResponseFraming& framing,
+                         uint64_t& bodyBytes) {
+    const bool noBody = hasNoBody(response);
     const bool streamed = static_cast<bool>(response.stream);
     const bool chunked = streamed && !response.streamLength && framing.chunkedAllowed;
     if (streamed && !response.streamLength && !framing.chunkedAllowed) {
@@ -85,6 +89,15 @@ bool sendResponse(HttpConnection& connection, HttpResponse& response, ResponseFr
         head += "Connection: close\r\n";
     }
     head += "\r\n";
+    return head;
+}
+
+bool sendResponse(HttpConnection& connection, HttpResponse& response, ResponseFraming& framing,
+                  uint64_t& bodyBytes) {
+    const std::string head = responseHead(response, framing, bodyBytes);
+    const bool noBody = hasNoBody(response);
+    const bool streamed = static_cast<bool>(response.stream);
+    const bool chunked = streamed && !response.streamLength && framing.chunkedAllowed;
     if (!connection.write(head)) {
         return false;
     }

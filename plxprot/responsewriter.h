@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace plxprot {
 
@@ -22,6 +23,12 @@ struct ResponseFraming {
     bool closeAfter = false;     // the connection ends after this response
     bool chunkedAllowed = true;  // the client speaks HTTP/1.1
 };
+
+// The status line and header block of `response` (its own fields, then the framing fields),
+// ending with the empty line. `bodyBytes` is set to the body length announced (0 for a stream
+// sent in chunks); `closeAfter` is set when the body has to be ended by closing the connection.
+std::string responseHead(const HttpResponse& response, ResponseFraming& framing,
+                         uint64_t& bodyBytes);
 
 // Sends `response` and flushes it. `bodyBytes` is set to the number of body bytes sent (for a
 // HEAD, those announced). False when the connection failed or a stream could not complete, in

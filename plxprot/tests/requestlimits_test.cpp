@@ -107,6 +107,8 @@ TEST_F(RequestLimitsTest, RefusalsComeFromTheHeadAndEndTheConnection) {
     };
     const std::string field8k = "X-Fill: " + std::string(8 * 1024 - 10, 'f');
     std::vector<std::string> manyFields(100, field8k);
+    // With Host and the secret: 101 fields.
+    std::vector<std::string> smallFields(99, "X-Small: 1");
     const std::vector<Case> cases = {
         {{"no secret, body that is a request", 403},
          headWith("POST /cgi-bin/echo.sh HTTP/1.1",
@@ -124,6 +126,7 @@ TEST_F(RequestLimitsTest, RefusalsComeFromTheHeadAndEndTheConnection) {
              "\r\n"},
         {{"a hundred fields of 8 KB, no secret", 431},
          headWith("GET /index.html HTTP/1.1", manyFields, false) + "\r\n"},
+        {{"101 small fields", 431}, headWith("GET /index.html HTTP/1.1", smallFields) + "\r\n"},
         {{"two Content-Length fields", 400},
          headWith("POST /cgi-bin/echo.sh HTTP/1.1", {"Content-Length: 3", "Content-Length: 3"}) +
              "\r\nabc"},
@@ -179,6 +182,13 @@ TEST_F(RequestLimitsTest, ServesRequestsJustInsideTheLimits) {
         test::httpExchange(server_->port(), headWith("GET /index.html HTTP/1.1", fields) + "\r\n");
     EXPECT_EQ(bigHead.status, 200);
     EXPECT_EQ(bigHead.body, "<h1>home</h1>");
+
+    // 100 fields: Host, the secret, Connection and 97 more.
+    std::vector<std::string> hundred(97, "X-Small: 1");
+    hundred.push_back("Connection: close");
+    HttpReply manyFields =
+        test::httpExchange(server_->port(), headWith("GET /index.html HTTP/1.1", hundred) + "\r\n");
+    EXPECT_EQ(manyFields.status, 200);
 
     const std::string body(kBodyLimit, 'b');
     HttpReply atLimit = test::httpExchange(
