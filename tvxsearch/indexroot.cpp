@@ -64,4 +64,34 @@ bool resolveIndexName(const std::string& root, const std::string& name, std::str
     return true;
 }
 
+bool holdsIndex(const std::string& folder) {
+    std::string name = folder;
+    while (name.size() > 1 && name.back() == '/') {
+        name.pop_back();
+    }
+    std::error_code ec;
+    for (const fs::path& place : {fs::path(name), fs::path(name + ".compact-old")}) {
+        if (fs::is_regular_file(place / "iamglass", ec) ||
+            fs::is_regular_file(place / "iamchert", ec)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool readableDocument(const std::string& name, const std::string& folder) {
+    std::error_code ec;
+    const fs::path document(name);
+    if (name.empty() || !fs::is_regular_file(document, ec)) {
+        return false;
+    }
+    const fs::path real = fs::canonical(document, ec);
+    if (ec) {
+        return false;
+    }
+    const fs::path boundary = fs::canonical(
+        folder.empty() ? fs::absolute(document, ec).parent_path() : fs::path(folder), ec);
+    return !ec && within(real, boundary);
+}
+
 }  // namespace tvxsearch

@@ -1,4 +1,5 @@
-// Index names of a web search server: each names a folder under one root folder.
+// Index names of a web search server: each names a folder under one root folder; and what a
+// server may read of the folders it answers for.
 #pragma once
 
 #include <string>
@@ -12,5 +13,16 @@ namespace tvxsearch {
 // are followed, lies outside the root. The folder need not exist.
 bool resolveIndexName(const std::string& root, const std::string& name, std::string& folder,
                       std::string& why);
+
+// True when `folder` holds an index of the engine: its database, or the whole previous copy
+// that a compress cut short leaves beside it ("<folder>.compact-old"), which the engine reads
+// then.
+bool holdsIndex(const std::string& folder);
+
+// True when the found document `name` may be read to be shown: it is a regular file, and
+// following symbolic links (the file's own included) leads nowhere outside `folder` (a
+// collection's documents folder) or, with `folder` empty, outside the document's own folder.
+// So a document swapped for a link to another file after it was indexed is refused.
+bool readableDocument(const std::string& name, const std::string& folder);
 
 }  // namespace tvxsearch

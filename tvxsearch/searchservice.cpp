@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/fileconverter.h"
+#include "engine/jobstatushandler.h"
 #include "engine/options.h"
 #include "engine/reportjob.h"
 #include "engine/searchjob.h"
@@ -55,6 +56,17 @@ struct Query {
     int fuzziness = 0;
     int flags = 0;
     bool byDate = false;
+    std::function<bool()> stopped;  // ServiceSettings::stopped
+};
+
+// Stops a search once its answer is no longer awaited.
+class StopCheck : public tvxengine::JobStatusHandler {
+public:
+    explicit StopCheck(const std::function<bool()>& stopped) : stopped_(stopped) {}
+    int CheckForAbort() override { return stopped_() ? -1 : 0; }
+
+private:
+    const std::function<bool()>& stopped_;
 };
 
 // The options of the form that page links carry over, encoded (the words and "match" aside).
@@ -80,7 +92,11 @@ std::unique_ptr<tvxengine::SearchJob> runSearch(tvxengine::Server& engine, const
     job->SetSearchFlags(query.flags);
     job->SetMaxFilesToRetrieve(query.byDate ? kMaxResultsListed : wanted);
     job->SetTimeoutSeconds(20);
-    job->Execute();
+    StopCheck stopCheck(query.stopped);
+    if (query.stopped) {
+        job->SetStatusHandler(&stopCheck);
+    }
+    job->Execute();  // the handler is asked only meanwhile
     if (query.byDate) {
         job->Results()->Sort(tvxengine::kSortByDate, "");
     }
@@ -402,6 +418,10 @@ Reply viewDocument(const ServiceSettings& settings, const Query& query, const Fo
         if (results->DocName() != name) {
             continue;
         }
+        if (!readableDocument(name, settings.documentsFolder)) {
+            return errorPage(403,
+                             "The document is no longer a file of the indexed folders: " + name);
+        }
         auto converter = engine.NewFileConverter();
         converter->SetInputFile(name);
         converter->SetHits(results->DocHits());
@@ -446,6 +466,7 @@ Reply answer(const ServiceSettings& settings, const FormFields& form) {
             ~(tvxengine::kSearchFuzzy | tvxengine::kSearchPhonic | tvxengine::kSearchStemming);
     }
     query.byDate = form.Get("sort") == "date";
+    query.stopped = settings.stopped;
     std::string indexName;
     if (!settings.indexFolder.empty()) {
         query.index = settings.indexFolder;
@@ -455,8 +476,7 @@ Reply answer(const ServiceSettings& settings, const FormFields& form) {
         if (!resolveIndexName(settings.indexRoot, indexName, query.index, why)) {
             return xml ? xmlError(403, why) : errorPage(403, why);
         }
-        std::error_code ec;
-        if (!fs::is_directory(query.index, ec)) {
+        if (!holdsIndex(query.index)) {
             const std::string text = "There is no index named " + indexName;
             return xml ? xmlError(404, text) : errorPage(404, text);
         }

@@ -2,6 +2,7 @@
 // document with its hits marked out. The same for a CGI run and for the program's own server.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "tvxsearch/formfields.h"
@@ -18,6 +19,9 @@ struct ServiceSettings {
     std::string indexRoot;
     // The address of this program, for links back to it ("/cgi-bin/search").
     std::string scriptName;
+    // When set, asked between the documents a search finds: true stops the search (the program's
+    // own server: the client has gone).
+    std::function<bool()> stopped;
 };
 
 struct Reply {

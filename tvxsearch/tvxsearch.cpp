@@ -63,14 +63,15 @@ int serve(const std::string& address, const ServiceSettings& settings) {
         std::cerr << "tvxsearch: the server part cannot be loaded: " << error << "\n";
         return 1;
     }
-    const HttpHandler handler = [&settings](const std::string& method, const std::string& target,
-                                            const std::string& contentType, const std::string& body,
-                                            int& status, std::string& type,
-                                            std::string& replyBody) {
-        HttpAnswer answer = answerHttp(settings, method, target, contentType, body);
-        status = answer.reply.status;
-        type = std::move(answer.reply.contentType);
-        replyBody = std::move(answer.reply.body);
+    const HttpHandler handler = [&settings](const ServeRequest& request, ServeReply& reply) {
+        // A search whose client has gone stops (ServiceSettings::stopped).
+        ServiceSettings service = settings;
+        service.stopped = request.clientGone;
+        HttpAnswer answer =
+            answerHttp(service, request.method, request.target, request.contentType, request.body);
+        reply.status = answer.reply.status;
+        reply.contentType = std::move(answer.reply.contentType);
+        reply.body = std::move(answer.reply.body);
     };
     const int result = entry(host, static_cast<int>(port), kMaxFormBytes, handler, error);
     if (result != 0) {
