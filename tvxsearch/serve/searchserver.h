@@ -69,7 +69,9 @@ private:
     struct Connection;
 
     void acceptConnections();
-    void makeRoom();
+    void pauseAccepting(std::chrono::steady_clock::time_point until);
+    // The open connection that has waited longest for a request, or null.
+    Connection* longestIdle();
     void onEvent(Connection& connection, uint32_t events);
     void readRequest(Connection& connection);
     void takeRequest(Connection& connection);
@@ -88,7 +90,9 @@ private:
     int wakeFd_ = -1;  // an eventfd: a reply is ready, or the server stops
     int port_ = 0;
     size_t maxConnections_ = 0;
+    size_t openConnections_ = 0;  // connections_ holds closed ones until the loop's turn ends
     bool acceptPaused_ = false;
+    std::chrono::steady_clock::time_point acceptAgain_;  // after running out of files
     std::atomic<bool> stopping_{false};
     uint64_t nextId_ = 2;  // 0 and 1 name the listening socket and the eventfd
     std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;

@@ -167,7 +167,7 @@ void SearchServer::run() {
         std::erase_if(connections_, [](const auto& entry) {
             return entry.second->state == Connection::State::Closed;
         });
-        if (acceptPaused_ && connections_.size() < maxConnections_) {
+        if (acceptPaused_ && openConnections_ < maxConnections_ && Clock::now() >= acceptAgain_) {
             epoll_event listening{EPOLLIN, {.u64 = kListenId}};
             epoll_ctl(epollFd_, EPOLL_CTL_MOD, listenFd_, &listening);
             acceptPaused_ = false;
@@ -175,16 +175,19 @@ void SearchServer::run() {
     }
 }
 
+void SearchServer::pauseAccepting(Clock::time_point until) {
+    epoll_event paused{0, {.u64 = kListenId}};
+    epoll_ctl(epollFd_, EPOLL_CTL_MOD, listenFd_, &paused);
+    acceptPaused_ = true;
+    acceptAgain_ = until;
+}
+
 void SearchServer::acceptConnections() {
     for (int i = 0; i < 64; ++i) {
-        if (connections_.size() >= maxConnections_) {
-            makeRoom();
-        }
-        if (connections_.size() >= maxConnections_) {
-            // Newcomers wait in the listen backlog until a connection ends.
-            epoll_event paused{0, {.u64 = kListenId}};
-            epoll_ctl(epollFd_, EPOLL_CTL_MOD, listenFd_, &paused);
-            acceptPaused_ = true;
+        const bool full = openConnections_ >= maxConnections_;
+        Connection* idle = full ? longestIdle() : nullptr;
+        if (full && idle == nullptr) {
+            pauseAccepting(Clock::now());  // newcomers wait in the backlog for a connection's end
             return;
         }
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -193,9 +196,12 @@ void SearchServer::acceptConnections() {
                 continue;
             }
             if (errno == EMFILE || errno == ENFILE) {
-                maxConnections_ = std::max<size_t>(1, connections_.size());
+                pauseAccepting(Clock::now() + kSweepInterval);  // out of files for a moment
             }
             return;
+        }
+        if (idle != nullptr) {
+            closeConnection(idle->id);  // makes room for the newcomer
         }
         const int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -205,11 +211,12 @@ void SearchServer::acceptConnections() {
         connection->deadline = connection->idleSince + settings_.idleTime;
         Connection& added = *connection;
         connections_.emplace(id, std::move(connection));
+        ++openConnections_;
         watch(added, EPOLLIN | EPOLLRDHUP);
     }
 }
 
-void SearchServer::makeRoom() {
+SearchServer::Connection* SearchServer::longestIdle() {
     Connection* oldest = nullptr;
     for (auto& [id, connection] : connections_) {
         Connection& c = *connection;
@@ -218,12 +225,7 @@ void SearchServer::makeRoom() {
             oldest = &c;
         }
     }
-    if (oldest != nullptr) {
-        closeConnection(oldest->id);
-        std::erase_if(connections_, [](const auto& entry) {
-            return entry.second->state == Connection::State::Closed;
-        });
-    }
+    return oldest;
 }
 
 void SearchServer::watch(Connection& connection, uint32_t events) {
@@ -466,6 +468,7 @@ void SearchServer::closeConnection(uint64_t id) {
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, connection.fd, nullptr);
     close(connection.fd);
     connection.state = Connection::State::Closed;
+    --openConnections_;
 }
 
 void SearchServer::sweep() {

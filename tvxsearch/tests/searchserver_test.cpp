@@ -188,6 +188,42 @@ TEST(SearchServerTest, ARequestLearnsThatItsClientHasGone) {
     loop.join();
 }
 
+// At its most connections, a newcomer ends the connection that has been idle longest.
+TEST(SearchServerTest, ANewcomerEndsTheConnectionIdleLongest) {
+    ServerSettings settings;
+    settings.maxConnections = 3;
+    SearchServer server(settings, [](const ServeRequest&, ServeReply& reply) {
+        reply.status = 200;
+        reply.body = "ok";
+    });
+    std::string error;
+    ASSERT_TRUE(server.listen(error)) << error;
+    std::thread loop([&] { server.run(); });
+
+    std::vector<int> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(plxprot::test::connectTo(server.port()));
+        ASSERT_GE(idle.back(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // accepted in this order
+    }
+    const int sock = plxprot::test::connectTo(server.port());
+    ASSERT_GE(sock, 0);
+    plxprot::test::sendText(sock, "GET / HTTP/1.1\r\nConnection: close\r\n\r\n");
+    std::string raw = plxprot::test::receiveAll(sock);
+    close(sock);
+    EXPECT_EQ(plxprot::test::takeReply(raw).body, "ok");
+    char c;
+    EXPECT_EQ(recv(idle[0], &c, 1, 0), 0) << "the oldest idle connection was not ended";
+    for (size_t i = 1; i < idle.size(); ++i) {
+        EXPECT_EQ(recv(idle[i], &c, 1, MSG_DONTWAIT), -1) << "connection " << i << " was ended";
+    }
+    for (int s : idle) {
+        close(s);
+    }
+    server.stop();
+    loop.join();
+}
+
 // The search itself stops when it is told that nobody waits for it: it lists no document.
 TEST(SearchServerTest, ASearchStopsWhenItsAnswerIsNoLongerAwaited) {
     testsupport::TempFolder folder("tvxsearch-stop");
