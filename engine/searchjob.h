@@ -88,8 +88,11 @@ public:
     // SearchFlag bits.
     int SearchFlags() const { return searchFlags_; }
     void SetSearchFlags(int v) { searchFlags_ = v; }
-    // Searching folders without an index is not in this engine version; a non-empty value is
-    // reported in Errors.
+    // A folder to search without an index, besides IndexesToSearch (which may then be empty):
+    // its files (subfolders included) that pass IncludeFilters and ExcludeFilters go into a
+    // temporary index that lives as long as the search, so they are found, ranked and marked
+    // as in an indexed search; their results carry no index path. A folder that does not
+    // exist or cannot be read, and a file that cannot be read, are named in Errors.
     const std::string& DirToSearch() const { return dirToSearch_; }
     void SetDirToSearch(const std::string& v) { dirToSearch_ = v; }
     // File name patterns (* and ?) that found documents must match / must not match.
