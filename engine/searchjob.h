@@ -29,6 +29,9 @@ enum SearchFlag {
     kSearchRegularExpression = 0x4000,
 };
 
+// The index words a request may stand for unless SearchJob::SetMaxIndexWords says otherwise.
+constexpr int kDefaultMaxIndexWords = 100000;
+
 // One search. Set the request and settings, then Execute or ExecuteInThread once; read
 // Results and Errors after the end. The request syntax is in docs/request-syntax.md.
 class SearchJob {
@@ -75,9 +78,19 @@ public:
     // Stops the search once this many documents were found; 0 for no limit.
     int AutoStopLimit() const { return autoStopLimit_; }
     void SetAutoStopLimit(int v) { autoStopLimit_ = v; }
-    // Stops the search after this many seconds; 0 for no limit.
+    // Stops the search after this many seconds, counted from its start: reading the request,
+    // looking up the index words it stands for, matching and listing (not the making of the
+    // index of DirToSearch). The documents listed by then are the results; a search stopped
+    // before it found any says so in Errors. 0 for no limit.
     int TimeoutSeconds() const { return timeoutSeconds_; }
     void SetTimeoutSeconds(int v) { timeoutSeconds_ = v; }
+    // The most index words the words of the request may stand for together: every index word
+    // that a word's wildcards, pattern, fuzzy, phonic, stemmed and synonym forms find (a plain
+    // word counts one), counted each time the word occurs; and a tenth of that for the words
+    // inside phrases and on either side of w/N. A request past either bound finds nothing and
+    // has a request error in Errors (docs/request-syntax.md, "Limits"). 0 or less: the default.
+    int MaxIndexWords() const { return maxIndexWords_; }
+    void SetMaxIndexWords(int v) { maxIndexWords_ = v; }
     // Results are always kept in memory; accepted for compatibility.
     bool ResultsInMemory() const { return resultsInMemory_; }
     void SetResultsInMemory(bool v) { resultsInMemory_ = v; }
@@ -109,7 +122,8 @@ public:
     void ExecuteInThread();
     // Waits up to `milliseconds`; true once the search has ended.
     bool IsThreadDone(int milliseconds);
-    // Stops the search; what was found so far stays in Results. May be repeated.
+    // Stops the search, also while it looks up index words or matches; what was found so far
+    // stays in Results. May be repeated.
     void AbortThread();
 
     // Live counters: documents found and their hits.
@@ -143,6 +157,7 @@ private:
     JobStatusHandler* statusHandler_ = nullptr;
     std::shared_ptr<detail::ServerCore> core_;
     std::unique_ptr<detail::SearchRun> run_;
+    int maxIndexWords_ = kDefaultMaxIndexWords;  // after the older members, which keep their places
 };
 
 }  // namespace tvxengine

@@ -35,6 +35,7 @@ detail::SearchRequest requestOf(const SearchJob& job,
     r.maxFiles = job.MaxFilesToRetrieve();
     r.autoStopLimit = job.AutoStopLimit();
     r.timeoutSeconds = job.TimeoutSeconds();
+    r.maxIndexWords = job.MaxIndexWords();
     r.outputListName = job.OutputListName();
     r.searchFlags = job.SearchFlags();
     r.dirToSearch = job.DirToSearch();

@@ -450,15 +450,23 @@ void weighAll(Node& node) {
     }
 }
 
+// Sorts `words` and drops repeats.
+void distinct(std::vector<std::string>& words) {
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+}
+
 class Compiler {
 public:
     Compiler(const Xapian::Database& db, const EngineSettings& settings,
-             const MatchOptions& options, std::vector<std::string>& notes)
+             const MatchOptions& options, std::vector<std::string>& notes,
+             const RequestWorkLimits& limits)
         : db_(db),
           settings_(settings),
           options_(options),
           notes_(notes),
-          breaker_(settings.breaker) {}
+          breaker_(settings.breaker),
+          limits_(limits) {}
 
     std::unique_ptr<Node> Compile(const RequestNode& in, const std::string& prefix) {
         auto node = std::make_unique<Node>();
@@ -474,9 +482,11 @@ public:
             node->children.push_back(Compile(*in.children[0], fieldPrefix(in.field)));
             return node;
         }
+        nearDepth_ += in.kind == RequestNode::kNear ? 1 : 0;
         for (const auto& child : in.children) {
             node->children.push_back(Compile(*child, prefix));
         }
+        nearDepth_ -= in.kind == RequestNode::kNear ? 1 : 0;
         if (in.kind != RequestNode::kPhrase) {
             return node;
         }
@@ -488,6 +498,9 @@ public:
             AddWord(word, prefix, node->slots);
         }
         node->empty = node->slots.empty();
+        if (nearDepth_ > 0 || node->slots.size() > 1) {
+            SpendPositional(*node, in.words.empty() ? 1 : in.words.front().position);
+        }
         node->unweighed = options_.naturalLanguage && in.words.size() == 1 && node->weight == 0 &&
                           settings_.breaker.noiseWords.empty() &&
                           isEnglishFunctionWord(foldText(in.words[0].text));
@@ -508,18 +521,23 @@ private:
                 }
             }
             for (const WordTest& test : slot.tests) {
-                Scan(prefix, test.start, alts, test.accept);
+                distinct(alts);
+                Scan(prefix, test.start, alts, test.accept, word.position);
             }
-            std::sort(alts.begin(), alts.end());
-            alts.erase(std::unique(alts.begin(), alts.end()), alts.end());
+            distinct(alts);
+            Spend(alts, word.position);
             slots.push_back(std::move(alts));
         }
     }
 
     // Adds index words (under `prefix`, starting with `literal`) that `accept` takes.
+    // `out` is sorted and distinct when called; the words it adds are new to it. Throws
+    // RequestTooBroad as soon as `out` holds more index words than the request has left, and
+    // WorkStopped when the limits' stop asks for it.
     template <typename Accept>
     void Scan(const std::string& prefix, const std::string& literal, std::vector<std::string>& out,
-              Accept accept) {
+              Accept accept, size_t position) {
+        const size_t known = out.size();
         const std::string start = prefix + literal;
         const size_t limit = static_cast<size_t>(std::max(1, settings_.options.maxWordsToRetrieve));
         size_t added = 0;
@@ -534,15 +552,43 @@ private:
             if (it == end) {
                 break;
             }
+            if (limits_.stop && limits_.stop()) {
+                throw WorkStopped();
+            }
             const std::string body = term.substr(prefix.size());
             if (accept(body)) {
-                out.push_back(term);
+                if (!std::binary_search(out.begin(), out.begin() + known, term)) {
+                    out.push_back(term);
+                    Check(out, position);
+                }
                 if (++added >= limit) {
                     Note("A word of the request stands for more than " + std::to_string(limit) +
                          " index words; the rest were left out");
                     break;
                 }
             }
+        }
+    }
+
+    // Throws RequestTooBroad when the index words of a slot are more than the request has left.
+    void Check(const std::vector<std::string>& alternatives, size_t position) const {
+        if (alternatives.size() > limits_.indexWords - spent_) {
+            throw RequestTooBroad(position, limits_.indexWords, false);
+        }
+    }
+    // Counts the index words of one slot against the request's limit.
+    void Spend(const std::vector<std::string>& alternatives, size_t position) {
+        Check(alternatives, position);
+        spent_ += alternatives.size();
+    }
+    // Counts the index words of a phrase or near operand, whose positions are read, against the
+    // limit of those.
+    void SpendPositional(const Node& node, size_t position) {
+        for (const auto& slot : node.slots) {
+            if (slot.size() > limits_.positional - positionalSpent_) {
+                throw RequestTooBroad(position, limits_.positional, true);
+            }
+            positionalSpent_ += slot.size();
         }
     }
 
@@ -557,15 +603,19 @@ private:
     MatchOptions options_;
     std::vector<std::string>& notes_;
     WordBreaker breaker_;
+    const RequestWorkLimits& limits_;
+    size_t spent_ = 0;            // index words of the slots made so far
+    size_t positionalSpent_ = 0;  // of those, in phrases and near operands
+    int nearDepth_ = 0;           // near operators around the node being made
 };
 
 }  // namespace
 
 RequestMatcher::RequestMatcher(const RequestNode& root, const Xapian::Database& db,
                                const EngineSettings& settings, const MatchOptions& options,
-                               std::vector<std::string>& notes)
+                               std::vector<std::string>& notes, const RequestWorkLimits& limits)
     : db_(db) {
-    Compiler compiler(db, settings, options, notes);
+    Compiler compiler(db, settings, options, notes, limits);
     root_ = compiler.Compile(root, std::string());
     if (!anyWeighed(*root_)) {
         weighAll(*root_);  // a request of common words alone is ranked by them
@@ -594,10 +644,14 @@ bool RequestMatcher::Searchable() const {
     return !query_.empty();
 }
 
-void RequestMatcher::Prepare(std::vector<Xapian::docid> dids) {
+void RequestMatcher::Prepare(std::vector<Xapian::docid> dids, const std::function<bool()>& stop) {
     std::sort(dids.begin(), dids.end());
     holders_.byTerm.clear();
     for (const std::string& term : terms_) {
+        if (stop && stop()) {
+            holders_.prepared.clear();
+            throw WorkStopped();
+        }
         std::vector<Xapian::docid> holders;
         Xapian::PostingIterator post = db_.postlist_begin(term);
         const Xapian::PostingIterator end = db_.postlist_end(term);

@@ -2,6 +2,7 @@
 // documents, and the exact check that confirms each one and yields its hit positions.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "tvxen600/api/servercore.h"
 #include "tvxen600/search/requestparser.h"
+#include "tvxen600/search/requestwork.h"
 #include "tvxen600/search/wordforms.h"
 
 namespace tvxengine::detail {
@@ -30,10 +32,12 @@ class RequestMatcher {
 public:
     // Binds `root` to `db`. Words with wildcards, fuzzy, phonic or stemmed forms become every
     // index word they stand for (at most the options' MaxWordsToRetrieve each). Notes on
-    // features this engine lacks go to `notes`.
+    // features this engine lacks go to `notes`. Throws RequestTooBroad when the words stand for
+    // more index words than `limits` allow, as soon as they do, and WorkStopped when
+    // `limits.stop` ends the work.
     RequestMatcher(const RequestNode& root, const Xapian::Database& db,
                    const EngineSettings& settings, const MatchOptions& options,
-                   std::vector<std::string>& notes);
+                   std::vector<std::string>& notes, const RequestWorkLimits& limits);
     ~RequestMatcher();
 
     // False when no word of the request can be searched (all noise words, say).
@@ -51,8 +55,9 @@ public:
     bool QueryDecides() const { return queryDecides_; }
     // Finds out which of the documents `dids` hold which index words of the request, with one
     // pass over each word's posting list, so that Match need not read those documents' term
-    // lists. Replaces what an earlier call found.
-    void Prepare(std::vector<Xapian::docid> dids);
+    // lists. Replaces what an earlier call found. Throws WorkStopped when `stop` (asked for each
+    // index word) ends the work.
+    void Prepare(std::vector<Xapian::docid> dids, const std::function<bool()>& stop = {});
 
     struct Node;
     // Which of the prepared documents hold each index word.

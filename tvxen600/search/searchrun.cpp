@@ -13,6 +13,7 @@
 #include "tvxen600/search/macros.h"
 #include "tvxen600/search/requestmatcher.h"
 #include "tvxen600/search/requestparser.h"
+#include "tvxen600/search/requestwork.h"
 #include "tvxen600/search/resultitem.h"
 #include "tvxen600/search/synonyms.h"
 #include "tvxen600/support/namepattern.h"
@@ -69,6 +70,10 @@ void readHits(ResultItem& item) {
 }
 
 void SearchRun::Run() {
+    // The time limit counts from here: reading the request, looking up the index words it
+    // stands for and matching take their share of it. Making the index of a folder searched
+    // without one does not (it cannot be cut short).
+    auto started = std::chrono::steady_clock::now();
     std::vector<ResultItem> items;
     const auto settings = core_->Settings();
     const OptionValues& options = settings->options;
@@ -102,8 +107,10 @@ void SearchRun::Run() {
         }
         std::string why;
         if (request_.indexFolder) {
+            const auto indexing = std::chrono::steady_clock::now();
             folderIndex = request_.indexFolder(request_.dirToSearch, request_.includeFilters,
                                                request_.excludeFilters, why);
+            started += std::chrono::steady_clock::now() - indexing;
         } else {
             why = "Searching a folder without an index needs the engine's server";
         }
@@ -169,20 +176,23 @@ void SearchRun::Run() {
         matchOptions.synonymSource = synonymSource.get();
     }
     matchOptions.naturalLanguage = syntax.naturalLanguage;
+    const bool anyRemote = std::any_of(opened.begin(), opened.end(),
+                                       [](const std::string& path) { return isRemoteIndex(path); });
+    StopCheck stopCheck(control_, handler, request_.timeoutSeconds, started);
+    RequestWorkLimits limits = requestWorkLimits(request_.maxIndexWords);
+    limits.stop = [&stopCheck] { return stopCheck(); };
     try {
         std::vector<std::string> notes;
-        reader->matcher =
-            std::make_unique<RequestMatcher>(*parsed.root, db, *settings, matchOptions, notes);
+        reader->matcher = std::make_unique<RequestMatcher>(*parsed.root, db, *settings,
+                                                           matchOptions, notes, limits);
         RequestMatcher& matcher = *reader->matcher;
         // Hits are read when asked for where the request is decided without them (by the
         // query alone, or by the presence of its words), of local indexes that outlive the
         // search.
         const bool checked = !matcher.QueryDecides();
-        const bool hitsLeft =
-            request_.hitsWhenAsked && handler == nullptr &&
-            (!checked || !matcher.NeedsPositions()) && folderIndex.path.empty() &&
-            std::none_of(opened.begin(), opened.end(),
-                         [](const std::string& path) { return isRemoteIndex(path); });
+        const bool hitsLeft = request_.hitsWhenAsked && handler == nullptr &&
+                              (!checked || !matcher.NeedsPositions()) && folderIndex.path.empty() &&
+                              !anyRemote;
         hitsLeft_ = hitsLeft;
         for (const std::string& note : notes) {
             control_.AddError(note);
@@ -193,7 +203,6 @@ void SearchRun::Run() {
             Xapian::Enquire enquire(db);
             enquire.set_query(matcher.Query());
             enquire.set_weighting_scheme(rankingWeight());
-            const auto started = std::chrono::steady_clock::now();
             const std::vector<std::string> include = splitPatterns(request_.includeFilters);
             const std::vector<std::string> exclude = splitPatterns(request_.excludeFilters);
             // Documents are ranked in slices: a search that lists few of them ranks few.
@@ -262,14 +271,18 @@ void SearchRun::Run() {
                            : total;
             bool done = false;
             while (!done && first < total) {
-                const Xapian::MSet mset = enquire.get_mset(first, slice);
+                // The remote backend takes no decider: an index served by another machine is
+                // matched there, and its part of the match is not cut short.
+                const StopDecider decider(limits.stop);
+                const Xapian::MSet mset =
+                    enquire.get_mset(first, slice, nullptr, anyRemote ? nullptr : &decider);
                 items.reserve(items.size() + mset.size());
                 if (!hitsLeft || checked) {
                     std::vector<Xapian::docid> dids;
                     for (auto it = mset.begin(); it != mset.end(); ++it) {
                         dids.push_back(*it);
                     }
-                    matcher.Prepare(std::move(dids));
+                    matcher.Prepare(std::move(dids), limits.stop);
                 }
                 for (auto it = mset.begin(); it != mset.end() && !done; ++it) {
                     done = !listOne(it);
@@ -280,6 +293,13 @@ void SearchRun::Run() {
                 first += mset.size();
                 slice = std::min<Xapian::doccount>(slice * 4, total);
             }
+        }
+    } catch (const RequestTooBroad& e) {
+        control_.AddError(e.what());  // nothing was searched
+    } catch (const WorkStopped&) {
+        // What was listed before stays, as when the listing stops.
+        if (stopCheck.TimedOut() && items.empty()) {
+            control_.AddError(timeLimitText(request_.timeoutSeconds));
         }
     } catch (const Xapian::Error& e) {
         control_.AddError("Search failed: " + e.get_description());

@@ -43,6 +43,7 @@ struct SearchRequest {
     int maxFiles = 0;
     int autoStopLimit = 0;
     int timeoutSeconds = 0;
+    int maxIndexWords = 0;  // the most index words the request may stand for; 0: the default
     std::string outputListName;
     int searchFlags = 0;
     std::string dirToSearch;
