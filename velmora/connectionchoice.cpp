@@ -1,5 +1,7 @@
 #include "velmora/connectionchoice.h"
 
+#include "samplekit/indexrunguard.h"
+
 namespace velmora {
 
 std::string ConnectionChoice::Description() const {
@@ -17,6 +19,10 @@ std::string IndexHelpText() {
     return "ADO Database Indexing Demo\r\n\r\n"
            "- Enter a location for the index to be built.\r\n"
            "- When you click Index, you will be prompted for the database to index.";
+}
+
+std::string NoDatabaseStatusText(const std::string& openError) {
+    return samplekit::IndexUnchangedText(openError.empty() ? "No database was chosen" : openError);
 }
 
 }  // namespace velmora

@@ -26,4 +26,12 @@ struct ConnectionChoice {
 // The texts of the index dialog's help label.
 std::string IndexHelpText();
 
+// What the index dialog says when the connection prompt opened no database, so that no index
+// run starts: `openError` is why the chosen database could not be opened, empty when the user
+// cancelled the prompt.
+//   "" => "No database was chosen; the index is unchanged."
+//   "SQLite file /x.db cannot be opened: out of memory" =>
+//       "SQLite file /x.db cannot be opened: out of memory; the index is unchanged."
+std::string NoDatabaseStatusText(const std::string& openError);
+
 }  // namespace velmora

@@ -13,6 +13,7 @@
 #include "engine/server.h"
 #include "samplekit/demosettings.h"
 #include "samplekit/jobstatustext.h"
+#include "velmora/connectionchoice.h"
 
 using samplekit::DemoSettings;
 using samplekit::kDemoApplication;
@@ -97,25 +98,9 @@ void CIndexDialog::SetRunning(bool running) {
 
 void CIndexDialog::handleIndex() {
     try {
-        busy_ = true;
-        stopRequested_ = false;
-        stopImmediatelyRequested_ = false;
-        std::unique_ptr<tvxengine::IndexJob> job = engine_.NewIndexJob();
-        auto source = std::make_unique<SampleAdoDataSource>(prompt_);
-        source->BrowseOpen("");
-        job->SetDataSourceToIndex(source.get());
-        job->SetIndexPath(indexPath_->text().toStdString());
-        job->SetActionCreate(true);
-        job->SetActionAdd(true);
-        job->SetCreateRelativePaths(true);
-        job->SetStoredFields(storedFields_->text().toStdString());
-        job->SetStatusHandler(this);
-        SetRunning(true);
-        job->Execute();
-        SetRunning(false);
-        busy_ = false;
-        job->SetDataSourceToIndex(nullptr);
-        source.reset();
+        if (busy_)
+            return;
+        RunIndex();
         if (closeRequested_)
             close();
     } catch (...) {
@@ -124,12 +109,57 @@ void CIndexDialog::handleIndex() {
     }
 }
 
+void CIndexDialog::RunIndex() {
+    busy_ = true;
+    SetRunning(true);
+    // Whatever happens below, the dialog leaves the running state.
+    struct RunEnd {
+        CIndexDialog* dialog;
+        ~RunEnd() {
+            dialog->source_ = nullptr;
+            dialog->busy_ = false;
+            dialog->SetRunning(false);
+        }
+    } runEnd{this};
+
+    const std::string indexPath = indexPath_->text().toStdString();
+    guard_ = std::make_unique<samplekit::IndexRunGuard>(
+        samplekit::IndexRunGuard::ReplacesIndex(indexPath, true));
+    auto source = std::make_unique<SampleAdoDataSource>(prompt_);
+    source->BrowseOpen("");
+    // No database, no run: the index stays as it is.
+    if (!source->IsOpen()) {
+        status_->setText(
+            QString::fromStdString(velmora::NoDatabaseStatusText(source->OpenError())));
+        return;
+    }
+    if (guard_->StopRequested())
+        return;
+    std::unique_ptr<tvxengine::IndexJob> job = engine_.NewIndexJob();
+    job->SetDataSourceToIndex(source.get());
+    job->SetIndexPath(indexPath);
+    job->SetActionCreate(true);
+    job->SetActionAdd(true);
+    job->SetCreateRelativePaths(true);
+    job->SetStoredFields(storedFields_->text().toStdString());
+    job->SetStatusHandler(this);
+    source_ = source.get();
+    job->Execute();
+    source_ = nullptr;
+    job->SetDataSourceToIndex(nullptr);
+    if (const std::string outcome = guard_->OutcomeText("The database holds no rows to index");
+        !outcome.empty())
+        status_->setText(QString::fromStdString(outcome));
+}
+
 void CIndexDialog::handleStop() {
-    stopRequested_ = true;
+    if (guard_)
+        guard_->RequestStop();
 }
 
 void CIndexDialog::handleStopImmediately() {
-    stopImmediatelyRequested_ = true;
+    if (guard_)
+        guard_->RequestStopImmediately();
 }
 
 void CIndexDialog::ReceiveFileInfo(const std::string& file, int percent) {
@@ -144,7 +174,12 @@ void CIndexDialog::ReceiveStep(int step) {
 
 int CIndexDialog::CheckForAbort() {
     QCoreApplication::processEvents();
-    return samplekit::AbortAnswer(stopRequested_, stopImmediatelyRequested_);
+    if (!guard_)
+        return 0;
+    // The job asks once more after the last document: the source's end decides the run.
+    if (source_ != nullptr)
+        guard_->Observe(*source_);
+    return guard_->Answer();
 }
 
 void CIndexDialog::reject() {
@@ -154,7 +189,8 @@ void CIndexDialog::reject() {
 void CIndexDialog::closeEvent(QCloseEvent* event) {
     try {
         closeRequested_ = true;
-        stopImmediatelyRequested_ = true;
+        if (guard_)
+            guard_->RequestStopImmediately();
         const std::string path = indexPath_->text().toStdString();
         DemoSettings::SaveSetting(kDemoApplication, kSettingsSection, "IndexPath", path);
         DemoSettings::SaveSetting(kDemoApplication, kSettingsSection, "IndexesToSearch", path);

@@ -2,12 +2,19 @@
 // connection prompt names, showing the job's steps and documents in Status; the stop buttons
 // ask the job to stop, keeping what was indexed or not. The dialog cannot be closed while the
 // job runs: a close then stops the job at once and closes the dialog when it has ended.
+//
+// The index is replaced only by a finished new one (samplekit::IndexRunGuard): no run starts
+// when the prompt is cancelled or the database cannot be opened, and a run that would replace
+// an index is undone when it is stopped, when the database stops answering before its last row
+// or when it holds no row at all; Status then says why the index is unchanged.
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <string>
 
 #include "engine/jobstatushandler.h"
+#include "samplekit/indexrunguard.h"
 #include "velmora/app/sampleadodatasource.h"
 
 class QLabel;
@@ -44,6 +51,7 @@ private slots:
 
 private:
     void SetRunning(bool running);
+    void RunIndex();
 
     tvxengine::Server& engine_;
     ConnectionPrompt prompt_;
@@ -54,8 +62,9 @@ private:
     QPushButton* closeButton_;
     QPushButton* stopButton_;
     QPushButton* stopImmediatelyButton_;
-    bool stopRequested_ = false;
-    bool stopImmediatelyRequested_ = false;
+    // The run in progress: its guard and its source (null between runs).
+    std::unique_ptr<samplekit::IndexRunGuard> guard_;
+    SampleAdoDataSource* source_ = nullptr;
     bool busy_ = false;
     bool closeRequested_ = false;
 };

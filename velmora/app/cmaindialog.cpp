@@ -1,5 +1,6 @@
 #include "velmora/app/cmaindialog.h"
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QLabel>
@@ -47,6 +48,11 @@ CMainDialog::CMainDialog(tvxengine::Server& engine, std::string defaultIndex,
     connect(search, &QPushButton::clicked, this, &CMainDialog::handleSearch);
 }
 
+CMainDialog::~CMainDialog() {
+    // The dialogs go with this window: their going must not close it again.
+    closeAfterJob_ = false;
+}
+
 CIndexDialog* CMainDialog::IndexDialog() const {
     return indexDialog_.data();
 }
@@ -58,6 +64,11 @@ CSearchDialog* CMainDialog::SearchDialog() const {
 void CMainDialog::handleIndex() {
     try {
         indexDialog_ = new CIndexDialog(engine_, defaultIndex_, prompt_, this);
+        // A close put off for a running job happens once its dialog has gone.
+        connect(indexDialog_, &QObject::destroyed, this, [this] {
+            if (closeAfterJob_)
+                close();
+        });
         indexDialog_->show();
     } catch (...) {
     }
@@ -73,4 +84,30 @@ void CMainDialog::handleSearch() {
 
 void CMainDialog::reject() {
     close();
+}
+
+void CMainDialog::closeEvent(QCloseEvent* event) {
+    try {
+        // QDialog's own closeEvent would call reject(), which closes: the close is decided here.
+        const QList<CIndexDialog*> indexDialogs =
+            findChildren<CIndexDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        bool jobRuns = false;
+        for (CIndexDialog* dialog : indexDialogs)
+            jobRuns = jobRuns || dialog->Busy();
+        // Each index dialog is closed; one whose job runs refuses, stops its job at once and
+        // closes when the job has returned.
+        for (CIndexDialog* dialog : indexDialogs)
+            dialog->close();
+        if (jobRuns) {
+            closeAfterJob_ = true;
+            event->ignore();
+            return;
+        }
+        for (CSearchDialog* dialog :
+             findChildren<CSearchDialog*>(QString(), Qt::FindDirectChildrenOnly))
+            dialog->close();
+        event->accept();
+    } catch (...) {
+        event->ignore();
+    }
 }

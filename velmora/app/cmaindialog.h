@@ -1,5 +1,9 @@
 // CMainDialog: "ADO Demo", the program's main window: the engine's version and the buttons
 // that open the index and search dialogs.
+//
+// Escape closes it as its title-bar button does. Closing it closes the dialogs it opened; while
+// an index job runs, the close is put off: the job is stopped at once (its index left as it
+// was), and the window closes when the index dialog has closed after the job.
 #pragma once
 
 #include <QDialog>
@@ -19,6 +23,7 @@ class CMainDialog : public QDialog {
 public:
     CMainDialog(tvxengine::Server& engine, std::string defaultIndex, ConnectionPrompt prompt,
                 QWidget* parent = nullptr);
+    ~CMainDialog() override;
 
     // The dialogs the buttons opened last (null once closed).
     CIndexDialog* IndexDialog() const;
@@ -27,6 +32,9 @@ public:
 public slots:
     // Escape closes the program's window as its close button does.
     void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private slots:
     void handleIndex();
@@ -38,4 +46,5 @@ private:
     ConnectionPrompt prompt_;
     QPointer<CIndexDialog> indexDialog_;
     QPointer<CSearchDialog> searchDialog_;
+    bool closeAfterJob_ = false;
 };

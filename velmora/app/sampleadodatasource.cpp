@@ -59,6 +59,9 @@ QSqlDatabase SampleAdoDataSource::Connection() const {
 void SampleAdoDataSource::Close() {
     rows_.reset();
     rowReady_ = false;
+    ended_ = false;
+    readError_.clear();
+    documentsGiven_ = 0;
     tables_.clear();
     currentTable_ = 0;
     open_ = false;
@@ -95,7 +98,8 @@ int SampleAdoDataSource::BrowseOpen(const std::string& nameToOpen) {
                 QStringLiteral("connect_timeout=20;options='-c default_transaction_read_only=on'"));
         }
         if (!database.isValid() || !database.open()) {
-            openError_ = choice->Description() + ": " + database.lastError().text().toStdString();
+            openError_ = choice->Description() +
+                         " cannot be opened: " + database.lastError().text().toStdString();
         }
     }
     if (!openError_.empty() || !LoadTableList()) {
@@ -115,7 +119,7 @@ bool SampleAdoDataSource::LoadTableList() {
     catalogue.setForwardOnly(true);
     if (!catalogue.exec(QString::fromLatin1(sqlite ? kSqliteCatalogue : kPostgresCatalogue))) {
         openError_ =
-            "the list of tables cannot be read: " + catalogue.lastError().text().toStdString();
+            "The list of tables cannot be read: " + catalogue.lastError().text().toStdString();
         return false;
     }
     std::vector<CatalogueEntry> entries;
@@ -143,7 +147,15 @@ int SampleAdoDataSource::Rewind() {
     currentTable_ = 0;
     rows_.reset();
     rowReady_ = false;
+    ended_ = false;
+    readError_.clear();
+    documentsGiven_ = 0;
     return 0;
+}
+
+bool SampleAdoDataSource::ConnectionAnswers() const {
+    QSqlQuery probe(Connection());
+    return probe.exec(QStringLiteral("SELECT 1")) && probe.next();
 }
 
 void SampleAdoDataSource::OpenNextTable() {
@@ -152,27 +164,44 @@ void SampleAdoDataSource::OpenNextTable() {
     ++currentTable_;
     auto query = std::make_unique<QSqlQuery>(Connection());
     query->setForwardOnly(true);
-    const std::string sql = velmora::SelectAllQuery(tables_[currentTable_ - 1]);
+    const velmora::TableName& table = tables_[currentTable_ - 1];
+    const std::string sql = velmora::SelectAllQuery(table);
     if (!query->exec(QString::fromStdString(sql))) {
-        // The previous rows stay, at their end: the next step moves on.
+        // The previous rows stay, at their end: the next step moves on, unless the database
+        // itself has stopped answering.
         rowReady_ = false;
+        if (!ConnectionAnswers())
+            readError_ = "The table " + table.DisplayName() +
+                         " cannot be read: " + query->lastError().text().toStdString();
         return;
     }
     rows_ = std::move(query);
+    NextRow();
+}
+
+void SampleAdoDataSource::NextRow() {
     rowReady_ = rows_->next();
+    if (!rowReady_ && rows_->lastError().isValid())
+        readError_ = "The table " + tables_[currentTable_ - 1].DisplayName() +
+                     " cannot be read to its end: " + rows_->lastError().text().toStdString();
 }
 
 int SampleAdoDataSource::GetNextDoc() {
-    if (!open_)
+    if (!open_ || Failed()) {
+        ended_ = true;
         return -1;
+    }
     if (currentTable_ == 0)
         OpenNextTable();
-    while (!rowReady_ && currentTable_ < tables_.size())
+    while (!rowReady_ && !Failed() && currentTable_ < tables_.size())
         OpenNextTable();
-    if (!rowReady_)
+    if (!rowReady_ || Failed()) {
+        ended_ = true;
         return -1;
+    }
     FillDocument();
-    rowReady_ = rows_->next();
+    ++documentsGiven_;
+    NextRow();
     return 0;
 }
 

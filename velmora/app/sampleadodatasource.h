@@ -7,8 +7,13 @@
 // sqlite_master (its "sqlite_" tables count as system tables), PostgreSQL's
 // information_schema.tables (outside pg_catalog and information_schema; tables outside the
 // current schema are named "schema.table"). Each table is read with a forward-only
-// "SELECT * FROM" and its quoted name; a table whose query fails is skipped. Documents are
-// made by velmora::MakeRowDocument.
+// "SELECT * FROM" and its quoted name; a table whose query fails is skipped while the
+// connection still answers (a table the user may not read). Documents are made by
+// velmora::MakeRowDocument.
+//
+// A database that stops answering (the connection lost, rows that cannot be read to the end of
+// their table) ends the documents on an error: Failed() and ReadError() say so, so that the
+// index run can be undone instead of leaving an index that lacks the rest of the database.
 #pragma once
 
 #include <QString>
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include "engine/indexdatasource.h"
+#include "samplekit/documentsupply.h"
 #include "velmora/connectionchoice.h"
 #include "velmora/tablelist.h"
 
@@ -30,7 +36,7 @@ class QSqlQuery;
 using ConnectionPrompt =
     std::function<std::optional<velmora::ConnectionChoice>(const std::string& nameToOpen)>;
 
-class SampleAdoDataSource : public tvxengine::IndexDataSource {
+class SampleAdoDataSource : public tvxengine::IndexDataSource, public samplekit::DocumentSupply {
 public:
     explicit SampleAdoDataSource(ConnectionPrompt prompt);
     ~SampleAdoDataSource() override;
@@ -48,6 +54,13 @@ public:
     bool fSkipDocFields = false;
 
     bool IsOpen() const { return open_; }
+    // After GetNextDoc returned -1: the documents have ended (Rewind starts them again).
+    bool Ended() const override { return ended_; }
+    // They ended on an error, which ReadError names ("The table jams cannot be read: ...").
+    bool Failed() const { return !readError_.empty(); }
+    const std::string& ReadError() const override { return readError_; }
+    // Documents handed out since Rewind.
+    long long DocumentsGiven() const override { return documentsGiven_; }
     const std::vector<velmora::TableName>& Tables() const { return tables_; }
     // Why the last BrowseOpen opened nothing (empty after a cancelled prompt).
     const std::string& OpenError() const { return openError_; }
@@ -58,6 +71,11 @@ private:
     void Close();
     bool LoadTableList();
     void OpenNextTable();
+    // Moves to the next row of the current table; a row that cannot be read ends the
+    // documents on an error.
+    void NextRow();
+    // True when the connection still answers a query.
+    bool ConnectionAnswers() const;
     void FillDocument();
 
     ConnectionPrompt prompt_;
@@ -68,4 +86,7 @@ private:
     std::size_t currentTable_ = 0;  // 1-based; 0 before the first
     std::unique_ptr<QSqlQuery> rows_;
     bool rowReady_ = false;
+    bool ended_ = false;
+    std::string readError_;
+    long long documentsGiven_ = 0;
 };

@@ -1,4 +1,5 @@
-// The line that names a chosen database never holds its password.
+// The line that names a chosen database never holds its password; a prompt that opened nothing
+// is told apart from a database that could not be opened.
 #include "velmora/connectionchoice.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,12 @@ TEST(ConnectionChoiceTest, DescriptionNamesTheDatabaseWithoutThePassword) {
     EXPECT_EQ(server.Description(),
               "PostgreSQL database sample on /tmp/socket port 5433 as tolvenix");
     EXPECT_EQ(server.Description().find("secret"), std::string::npos);
+}
+
+TEST(ConnectionChoiceTest, NoDatabaseSaysWhyAndThatTheIndexIsUnchanged) {
+    EXPECT_EQ(velmora::NoDatabaseStatusText(""), "No database was chosen; the index is unchanged.");
+    EXPECT_EQ(velmora::NoDatabaseStatusText("SQLite file /x.db cannot be opened: no such file"),
+              "SQLite file /x.db cannot be opened: no such file; the index is unchanged.");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // tables loaded into a real PostgreSQL server started for this program. Every user table's rows
 // become documents (views, system tables and the empty table give none), nulls and tabs come
 // out as they should, the connection never writes, table names cannot change the query, a
-// table that cannot be read is skipped, and the documents go into a real index and are found.
+// table that cannot be read is skipped, a database that breaks off ends the documents on an
+// error, and the documents go into a real index and are found.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -24,14 +25,15 @@
 #include "engine/searchresults.h"
 #include "engine/server.h"
 #include "testsupport/postgresserver.h"
-#include "testsupport/runprogram.h"
 #include "testsupport/tempfolder.h"
 #include "velmora/app/sampleadodatasource.h"
+#include "velmora/app/tests/makesqlitefile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using velmora::ConnectionChoice;
+using velmoratest::MakeSqliteFile;
 
 struct Document {
     std::string name;
@@ -80,15 +82,6 @@ ConnectionChoice SqliteFile(const fs::path& file) {
 
 std::string SourceFile(const char* relative) {
     return (fs::path(TOLVENIX_SOURCE_DIR) / relative).string();
-}
-
-// Makes an SQLite file from SQL statements with the sqlite3 program; empty or its message.
-std::string MakeSqliteFile(const fs::path& file, const std::string& sql) {
-    testsupport::ProgramRun run;
-    run.arguments = {"-bail", file.string()};
-    run.input = sql;
-    const testsupport::ProgramResult result = testsupport::runProgram("sqlite3", run);
-    return result.exitCode == 0 ? std::string() : "sqlite3: " + result.errors;
 }
 
 // The user tables of the sample and their rows, whichever database holds it.
@@ -248,7 +241,11 @@ TEST_P(SampleDatabaseTest, RowsGiveNamesTextsAndFields) {
 TEST_P(SampleDatabaseTest, RewindStartsAgainFromTheFirstTable) {
     const std::vector<Document> first = AllDocuments(*source_);
     EXPECT_EQ(source_->GetNextDoc(), -1);
+    EXPECT_TRUE(source_->Ended());
+    EXPECT_FALSE(source_->Failed()) << source_->ReadError();
+    EXPECT_EQ(source_->DocumentsGiven(), 44);
     EXPECT_EQ(AllDocuments(*source_), first);
+    EXPECT_EQ(source_->DocumentsGiven(), 44) << "Rewind counts again from the first";
 }
 
 TEST_P(SampleDatabaseTest, SkipSwitchesLeaveTextOrFieldsEmpty) {
@@ -346,6 +343,63 @@ TEST(DataSourceTest, ACancelledPromptOpensNothingAndBuildsAnEmptyIndex) {
     EXPECT_TRUE(fs::is_directory(folder / "index"));
 }
 
+TEST(DataSourceTest, RowsThatCannotBeReadToTheEndEndTheDocumentsOnAnError) {
+    testsupport::TempFolder folder("velmora-source");
+    const fs::path file = folder / "broken.db";
+    // The second row of "broken" fails as it is read: its generated column, added after the
+    // rows, meets bad JSON.
+    ASSERT_EQ(MakeSqliteFile(file,
+                             "CREATE TABLE fine (word TEXT); INSERT INTO fine VALUES ('first');"
+                             "CREATE TABLE broken (word TEXT, doc TEXT);"
+                             "INSERT INTO broken VALUES ('one', '{\"a\": 1}'), ('two', 'x');"
+                             "ALTER TABLE broken ADD COLUMN part TEXT"
+                             " AS (json_extract(doc, '$.a')) VIRTUAL;"
+                             "CREATE TABLE after (word TEXT); INSERT INTO after VALUES ('last');"),
+              "");
+    SampleAdoDataSource source(Choose(SqliteFile(file)));
+    source.BrowseOpen("");
+    ASSERT_TRUE(source.IsOpen()) << source.OpenError();
+    std::vector<std::string> names;
+    for (const Document& document : AllDocuments(source))
+        names.push_back(document.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"fine#word=first", "broken#word=one"}));
+    EXPECT_TRUE(source.Ended());
+    EXPECT_TRUE(source.Failed());
+    EXPECT_EQ(source.ReadError().rfind("The table broken cannot be read to its end: ", 0), 0u)
+        << source.ReadError();
+    EXPECT_EQ(source.GetNextDoc(), -1) << "a failed source stays ended";
+}
+
+TEST(DataSourceTest, ALostConnectionEndsTheDocumentsOnAnError) {
+    PostgresSample& sample = PostgresSample::Instance();
+    ASSERT_EQ(sample.Error(), "") << "a real PostgreSQL server is needed for this test";
+    ASSERT_EQ(sample.Server().CreateDatabase("lost"), "");
+    testsupport::TempFolder folder("velmora-source");
+    const fs::path setup =
+        folder.write("lost.sql",
+                     "CREATE TABLE first (word TEXT); INSERT INTO first VALUES ('one');\n"
+                     "CREATE TABLE second (word TEXT); INSERT INTO second VALUES ('two');\n");
+    ASSERT_EQ(sample.Server().RunSqlFile("lost", setup.string()), "");
+    SampleAdoDataSource source(Choose(sample.Choice("lost")));
+    source.BrowseOpen("");
+    ASSERT_TRUE(source.IsOpen()) << source.OpenError();
+    ASSERT_EQ(source.Rewind(), 0);
+    ASSERT_EQ(source.GetNextDoc(), 0);
+    EXPECT_EQ(source.DocName(), "first#word=one");
+    // The server ends the source's session, as when it goes away.
+    std::string error;
+    sample.Server().Query("lost",
+                          "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                          "WHERE datname = 'lost' AND pid <> pg_backend_pid()",
+                          error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(source.GetNextDoc(), -1);
+    EXPECT_TRUE(source.Failed());
+    EXPECT_EQ(source.ReadError().rfind("The table second cannot be read: ", 0), 0u)
+        << source.ReadError();
+    EXPECT_EQ(source.DocumentsGiven(), 1);
+}
+
 TEST(DataSourceTest, AMissingSqliteFileIsNotCreated) {
     testsupport::TempFolder folder("velmora-source");
     SampleAdoDataSource source(Choose(SqliteFile(folder / "absent.db")));
@@ -438,6 +492,7 @@ TEST(DataSourceTest, ATableThatCannotBeReadIsSkipped) {
     for (const Document& document : AllDocuments(source))
         names.push_back(document.name);
     EXPECT_EQ(names, (std::vector<std::string>{"first#word=one", "last#word=two"}));
+    EXPECT_FALSE(source.Failed()) << "the connection still answers: " << source.ReadError();
 }
 
 }  // namespace

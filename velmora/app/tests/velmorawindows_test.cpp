@@ -1,11 +1,15 @@
-// velmora's dialogs under a real display: the main dialog, the index dialog building a real
-// index from the sample SQLite database (status texts, stop buttons, closing while busy, saved
-// settings, a cancelled prompt) and the search dialog listing found rows. The settings hive,
-// the data folder and a copy of the sample database lie in a temporary folder.
+// velmora's dialogs under a real display: the main dialog (closed by Escape as by its title-bar
+// button, also while a job runs), the index dialog building a real index from the sample SQLite
+// database (status texts, stop buttons, closing while busy, saved settings) and leaving a good
+// index as it was when no finished new one takes its place (a cancelled connection dialog, a
+// database that cannot be opened, holds no row or breaks off, a stop), and the search dialog
+// listing found rows. The settings hive, the data folder and the databases lie in a temporary
+// folder.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +20,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -34,6 +39,7 @@
 #include "velmora/app/cindexdialog.h"
 #include "velmora/app/cmaindialog.h"
 #include "velmora/app/csearchdialog.h"
+#include "velmora/app/tests/makesqlitefile.h"
 #include "velmora/app/velmoraprogram.h"
 #include "velmora/connectionchoice.h"
 
@@ -48,6 +54,7 @@ using samplekit::DemoSettings;
 using samplekit::kDemoApplication;
 using samplekit::kSettingsSection;
 using velmora::ConnectionChoice;
+using velmoratest::MakeSqliteFile;
 
 constexpr int kTimeoutMs = 30000;
 constexpr int kSampleRows = 44;
@@ -84,13 +91,16 @@ protected:
         folders.data = (folder_ / "data").string();
         folders.debugLog = (folder_ / "temp" / "debuglog.txt").string();
         folders.defaultIndex = DefaultIndex();
-        program_ = std::make_unique<VelmoraProgram>(folders, [this](const std::string& nameToOpen) {
+        ConnectionPrompt prompt = [this](const std::string& nameToOpen) {
             ++prompts_;
             EXPECT_EQ(nameToOpen, "");
             if (duringPrompt_)
                 duringPrompt_();
             return cancelPrompt_ ? std::nullopt : std::optional<ConnectionChoice>(choice_);
-        });
+        };
+        if (connectionDialog_)
+            prompt = VelmoraProgram::DialogPrompt(choice_.sqliteFile);
+        program_ = std::make_unique<VelmoraProgram>(folders, prompt);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(program_->MainDialog(), kTimeoutMs));
         return program_->MainDialog();
     }
@@ -138,8 +148,16 @@ protected:
         return DemoSettings::GetSetting(kDemoApplication, kSettingsSection, key, "<none>");
     }
 
+    // Builds the index of the sample's rows at `index` through the index dialog.
+    void BuildGoodIndex(CIndexDialog* dialog, const std::string& index) {
+        RunIndex(dialog, index);
+        ASSERT_EQ(Search(index, kEveryRow).size(), static_cast<std::size_t>(kSampleRows));
+    }
+
     testsupport::TempFolder folder_{"velmora-windows"};
     ConnectionChoice choice_;
+    // The program's own connection dialog instead of the test's prompt.
+    bool connectionDialog_ = false;
     bool cancelPrompt_ = false;
     std::function<void()> duringPrompt_;
     int prompts_ = 0;
@@ -226,7 +244,7 @@ TEST_F(VelmoraWindowsTest, IndexingBuildsTheIndexOfEveryRowAndSavesTheSettingsOn
 
     QPointer<CIndexDialog> watched(dialog);
     QTest::keyClick(dialog, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), kTimeoutMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, kTimeoutMs));
     EXPECT_EQ(Saved("IndexPath"), index);
     EXPECT_EQ(Saved("IndexesToSearch"), index);
 }
@@ -286,21 +304,149 @@ TEST_F(VelmoraWindowsTest, ClosingWhileIndexingIsRefusedAndClosesWhenTheJobEnds)
     EXPECT_TRUE(visibleAfterClose);
     EXPECT_TRUE(busyAfterClose);
     // The close stopped the job at once, then closed the dialog.
-    QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), kTimeoutMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, kTimeoutMs));
     EXPECT_TRUE(Search(index, kEveryRow).empty());
     EXPECT_EQ(Saved("IndexPath"), index);
 }
 
-TEST_F(VelmoraWindowsTest, ACancelledPromptBuildsAnEmptyIndex) {
-    cancelPrompt_ = true;
+// Answers the connection dialog that the next modal loop shows with `button`.
+void AnswerConnectionDialog(QDialogButtonBox::StandardButton button) {
+    QTimer::singleShot(0, [button] {
+        auto* dialog = qobject_cast<CConnectionDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "no connection dialog is shown";
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("Buttons"));
+        QTest::mouseClick(buttons->button(button), Qt::LeftButton);
+    });
+}
+
+TEST_F(VelmoraWindowsTest, CancellingTheConnectionDialogLeavesTheIndexAsItWas) {
+    connectionDialog_ = true;
     CIndexDialog* dialog = OpenIndexDialog();
     ASSERT_NE(dialog, nullptr);
-    const std::string index = (folder_ / "empty-index").string();
+    const std::string index = (folder_ / "rows-index").string();
+    AnswerConnectionDialog(QDialogButtonBox::Ok);
+    BuildGoodIndex(dialog, index);
+
+    AnswerConnectionDialog(QDialogButtonBox::Cancel);
     RunIndex(dialog, index);
-    EXPECT_EQ(prompts_, 1);
-    EXPECT_EQ(Child<QLabel>(dialog, "Status")->text(), QStringLiteral("Done"));
-    EXPECT_TRUE(fs::is_directory(index));
-    EXPECT_TRUE(Search(index, kEveryRow).empty());
+    EXPECT_EQ(Child<QLabel>(dialog, "Status")->text(),
+              QStringLiteral("No database was chosen; the index is unchanged."));
+    EXPECT_EQ(Search(index, kEveryRow).size(), static_cast<std::size_t>(kSampleRows));
+    EXPECT_FALSE(dialog->Busy());
+    EXPECT_TRUE(Child<QPushButton>(dialog, "IndexButton")->isEnabled());
+
+    // Where there was no index, a cancelled run makes none.
+    const std::string fresh = (folder_ / "fresh-index").string();
+    AnswerConnectionDialog(QDialogButtonBox::Cancel);
+    RunIndex(dialog, fresh);
+    EXPECT_FALSE(fs::exists(fresh));
+}
+
+// A run that cannot finish a new index over a good one, and what the status then says.
+struct KeptIndexCase {
+    const char* name;
+    const char* database;  // SQL of the SQLite file chosen; null: the file does not exist
+    bool stop;             // Stop Indexing is pressed once the job runs
+    const char* status;    // the status holds this...
+    const char* ending;    // ...and ends with this
+};
+
+void PrintTo(const KeptIndexCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class KeptIndexTest : public VelmoraWindowsTest,
+                      public ::testing::WithParamInterface<KeptIndexCase> {};
+
+TEST_P(KeptIndexTest, AGoodIndexIsReplacedOnlyByAFinishedNewOne) {
+    const KeptIndexCase& c = GetParam();
+    CIndexDialog* dialog = OpenIndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    const std::string index = (folder_ / "rows-index").string();
+    BuildGoodIndex(dialog, index);
+
+    const fs::path chosen = folder_ / "chosen.db";
+    if (c.database != nullptr) {
+        ASSERT_EQ(MakeSqliteFile(chosen, c.database), "");
+    }
+    choice_.sqliteFile = chosen.string();
+    if (c.stop) {
+        duringPrompt_ = [dialog] {
+            QTimer::singleShot(0, dialog, [dialog] {
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("StopButton")),
+                                  Qt::LeftButton);
+            });
+        };
+    }
+    RunIndex(dialog, index);
+    const QString status = Child<QLabel>(dialog, "Status")->text();
+    EXPECT_TRUE(status.contains(QString::fromLatin1(c.status))) << status.toStdString();
+    EXPECT_TRUE(status.endsWith(QString::fromLatin1(c.ending))) << status.toStdString();
+    EXPECT_EQ(Search(index, kEveryRow).size(), static_cast<std::size_t>(kSampleRows));
+    EXPECT_EQ(Search(index, "praline"), std::vector<std::string>{"cakes#name=hazelnut torte"});
+    EXPECT_FALSE(dialog->Busy());
+}
+
+// The second table's second row cannot be read: its generated column, added after the rows,
+// fails on bad JSON.
+constexpr const char* kBreaksOff =
+    "CREATE TABLE fine (word TEXT); INSERT INTO fine VALUES ('first'), ('second');"
+    "CREATE TABLE broken (word TEXT, doc TEXT);"
+    "INSERT INTO broken VALUES ('one', '{\"a\": 1}'), ('two', 'not json');"
+    "ALTER TABLE broken ADD COLUMN part TEXT AS (json_extract(doc, '$.a')) VIRTUAL;";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptIndexTest,
+    ::testing::Values(
+        KeptIndexCase{"DatabaseThatCannotBeOpened", nullptr, false,
+                      "chosen.db cannot be opened: ", "; the index is unchanged."},
+        KeptIndexCase{"DatabaseWithoutRows", "CREATE TABLE shelf (word TEXT);", false,
+                      "The database holds no rows to index; the index is unchanged.", "unchanged."},
+        KeptIndexCase{"DatabaseThatBreaksOff", kBreaksOff, false,
+                      "The table broken cannot be read to its end: ", "; the index is unchanged."},
+        KeptIndexCase{"StopIndexing", "CREATE TABLE t (word TEXT); INSERT INTO t VALUES ('a');",
+                      true, "Indexing halted, index not updated", "updated"}),
+    [](const ::testing::TestParamInfo<KeptIndexCase>& param) {
+        return std::string(param.param.name);
+    });
+
+TEST_F(VelmoraWindowsTest, EscapeClosesTheMainDialogAsItsTitleBarButtonDoes) {
+    CMainDialog* main = StartProgram();
+    QTest::mouseClick(Child<QPushButton>(main, "SearchButton"), Qt::LeftButton);
+    QPointer<CSearchDialog> search = main->SearchDialog();
+    ASSERT_FALSE(search.isNull());
+    QTest::keyClick(main, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->isVisible(); }, kTimeoutMs));
+    EXPECT_TRUE(search.isNull() || !search->isVisible()) << "its dialogs close with it";
+
+    // The title-bar button: the window system asks the window to close.
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main, kTimeoutMs));
+    ASSERT_NE(main->windowHandle(), nullptr);
+    QApplication::postEvent(main->windowHandle(), new QCloseEvent);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->isVisible(); }, kTimeoutMs));
+}
+
+TEST_F(VelmoraWindowsTest, EscapeWhileIndexingStopsTheJobAtOnceThenCloses) {
+    CIndexDialog* dialog = OpenIndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    const std::string index = (folder_ / "rows-index").string();
+    BuildGoodIndex(dialog, index);
+
+    CMainDialog* main = program_->MainDialog();
+    QPointer<CIndexDialog> watched(dialog);
+    bool mainStayedWhileBusy = false;
+    duringPrompt_ = [&] {
+        QTimer::singleShot(0, main, [&] {
+            QTest::keyClick(main, Qt::Key_Escape);
+            mainStayedWhileBusy = main->isVisible() && watched && watched->Busy();
+        });
+    };
+    RunIndex(dialog, index);
+    EXPECT_TRUE(mainStayedWhileBusy) << "the close waits for the job";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, kTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->isVisible(); }, kTimeoutMs));
+    EXPECT_EQ(Search(index, kEveryRow).size(), static_cast<std::size_t>(kSampleRows));
 }
 
 TEST_F(VelmoraWindowsTest, SearchListsFoundRowsAndAppendsEachSearch) {
@@ -333,16 +479,6 @@ TEST_F(VelmoraWindowsTest, SearchListsFoundRowsAndAppendsEachSearch) {
     later.sort();
     EXPECT_EQ(later, (QStringList{QStringLiteral("pastries#name=cardamom knot"),
                                   QStringLiteral("spices#name=cardamom")}));
-}
-
-// Answers the connection dialog that the next modal loop shows with `button`.
-void AnswerConnectionDialog(QDialogButtonBox::StandardButton button) {
-    QTimer::singleShot(0, [button] {
-        auto* dialog = qobject_cast<CConnectionDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr) << "no connection dialog is shown";
-        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("Buttons"));
-        QTest::mouseClick(buttons->button(button), Qt::LeftButton);
-    });
 }
 
 TEST_F(VelmoraWindowsTest, ConnectionDialogOffersTheSampleFileAndAServer) {
