@@ -61,6 +61,9 @@ std::error_code FolderDataSource::GetFiles(const std::string& folderName) {
 
 int FolderDataSource::Rewind() {
     currentIndex_ = -1;
+    ended_ = false;
+    readError_.clear();
+    documentsGiven_ = 0;
     if (log_.is_open())
         log_.close();
     std::error_code ignored;
@@ -76,10 +79,14 @@ int FolderDataSource::GetNextDoc() {
             LogPreviousDocument();
         ++currentIndex_;
         if (currentIndex_ >= 0 && static_cast<size_t>(currentIndex_) < files_.size() &&
-            FillFrom(files_[currentIndex_]))
+            FillFrom(files_[currentIndex_])) {
+            ++documentsGiven_;
             return 0;
-    } catch (const std::exception&) {
+        }
+    } catch (const std::exception& error) {
+        readError_ = std::string("Cannot go on with the files: ") + error.what();
     }
+    ended_ = true;
     // Past the last file: the index stays there, so a further call logs nothing again.
     currentIndex_ = static_cast<long>(files_.size());
     if (log_.is_open())
@@ -89,8 +96,10 @@ int FolderDataSource::GetNextDoc() {
 
 bool FolderDataSource::FillFrom(const std::string& path) {
     platform::FileTimes times;
-    if (platform::readFileTimes(path, times) != 0)
+    if (const int error = platform::readFileTimes(path, times); error != 0) {
+        readError_ = "Cannot read \"" + path + "\": " + std::generic_category().message(error);
         return false;
+    }
     SetDocName(path);
     SetDocDisplayName("");
     SetDocText("");

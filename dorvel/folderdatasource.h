@@ -18,6 +18,10 @@
 // the call that runs out logs the last document and every document gets its line:
 //   /docs/a.txt Id:  1 Words:  12 Type:  1
 // A log that cannot be written does not stop the documents.
+//
+// A file that cannot be handed out (gone before its turn, its times unreadable) ends the
+// documents on an error: Failed() and ReadError() say so, so that the index run can be undone
+// instead of leaving an index that lacks the rest of the folder.
 #pragma once
 
 #include <cstddef>
@@ -27,10 +31,11 @@
 #include <vector>
 
 #include "engine/indexdatasource.h"
+#include "samplekit/documentsupply.h"
 
 namespace dorvel {
 
-class FolderDataSource : public tvxengine::IndexDataSource {
+class FolderDataSource : public tvxengine::IndexDataSource, public samplekit::DocumentSupply {
 public:
     static constexpr size_t kMaxFiles = 100000;
 
@@ -51,7 +56,16 @@ public:
     // 0 with the next file's properties set; -1 when there are no more or on any error.
     int GetNextDoc() override;
 
+    // After GetNextDoc returned -1: the documents have ended (Rewind starts them again).
+    bool Ended() const override { return ended_; }
+    // They ended on an error, which ReadError names ("Cannot read "/d/b.txt": No such ...").
+    bool Failed() const { return !readError_.empty(); }
+    const std::string& ReadError() const override { return readError_; }
+    // Documents handed out since Rewind.
+    long long DocumentsGiven() const override { return documentsGiven_; }
+
 private:
+    // Sets the properties from the file; false with ReadError set when it cannot.
     bool FillFrom(const std::string& path);
     void LogPreviousDocument();
 
@@ -60,6 +74,9 @@ private:
     std::vector<std::string> files_;
     size_t filesLeftOut_ = 0;
     long currentIndex_ = -1;
+    bool ended_ = false;
+    std::string readError_;
+    long long documentsGiven_ = 0;
     std::ofstream log_;
 };
 

@@ -101,7 +101,12 @@ void IndexForm::ReceiveStep(int step) {
 
 int IndexForm::CheckForAbort() {
     QCoreApplication::processEvents();
-    return samplekit::AbortAnswer(stopRequested_, stopImmediatelyRequested_);
+    if (!guard_)
+        return 0;
+    // The job asks once more after the last document: the source's end decides the run.
+    if (source_ != nullptr)
+        guard_->Observe(*source_);
+    return guard_->Answer();
 }
 
 void IndexForm::reject() {
@@ -115,7 +120,8 @@ void IndexForm::closeEvent(QCloseEvent* event) {
         else
             event->accept();
         closeRequested_ = true;
-        stopImmediatelyRequested_ = true;
+        if (guard_)
+            guard_->RequestStopImmediately();
         SaveFields();
     });
 }
@@ -132,18 +138,20 @@ void IndexForm::handleIndexClicked() {
 
 void IndexForm::RunIndex() {
     SetRunning(true);
-    stopRequested_ = false;
-    stopImmediatelyRequested_ = false;
     busy_ = true;
     // Whatever happens below, the window leaves the running state.
     struct RunEnd {
         IndexForm* form;
         ~RunEnd() {
+            form->source_ = nullptr;
             form->busy_ = false;
             form->SetRunning(false);
         }
     } runEnd{this};
 
+    const std::string indexPath = indexPath_->text().toStdString();
+    guard_ = std::make_unique<samplekit::IndexRunGuard>(
+        samplekit::IndexRunGuard::ReplacesIndex(indexPath, true));
     auto source = std::make_unique<dorvel::FolderDataSource>(
         folders_.data.empty() ? std::string() : folders_.data + "/dorvel.log");
     const std::string folder = folderToIndex_->text().toStdString();
@@ -152,18 +160,24 @@ void IndexForm::RunIndex() {
         return;
     }
     source->Rewind();
-    dorvel::RunIndexJob(engine_, *source, indexPath_->text().toStdString(), this);
-    if (source->FilesLeftOut() > 0)
-        status_->setText(QString::fromStdString(
-            dorvel::FilesLeftOutText(source->FileCount(), source->FilesLeftOut())));
+    source_ = source.get();
+    dorvel::RunIndexJob(engine_, *source, indexPath, this);
+    source_ = nullptr;
+    std::string outcome = guard_->OutcomeText("There are no files in \"" + folder + "\"");
+    if (outcome.empty() && source->FilesLeftOut() > 0)
+        outcome = dorvel::FilesLeftOutText(source->FileCount(), source->FilesLeftOut());
+    if (!outcome.empty())
+        status_->setText(QString::fromStdString(outcome));
 }
 
 void IndexForm::handleStopClicked() {
-    stopRequested_ = true;
+    if (guard_)
+        guard_->RequestStop();
 }
 
 void IndexForm::handleStopImmediatelyClicked() {
-    stopImmediatelyRequested_ = true;
+    if (guard_)
+        guard_->RequestStopImmediately();
 }
 
 void IndexForm::SetRunning(bool running) {

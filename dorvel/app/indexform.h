@@ -6,17 +6,28 @@
 // stop buttons and a close work while it runs. A close while the job runs is refused; it asks
 // the job to stop at once, and the window closes itself when Execute returns. The window is
 // deleted when it closes.
+//
+// The index is replaced only by a finished new one (samplekit::IndexRunGuard): a run over an
+// index is undone when it is stopped or when the folder gives no file, and any run is undone
+// when a file cannot be handed out; Status then says why the index is unchanged.
 #pragma once
 
 #include <QDialog>
+#include <memory>
+#include <string>
 
 #include "engine/jobstatushandler.h"
+#include "samplekit/indexrunguard.h"
 #include "samplekit/samplefolders.h"
 
 class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace dorvel {
+class FolderDataSource;
+}
 
 namespace tvxengine {
 class Server;
@@ -58,8 +69,9 @@ private:
     QPushButton* indexButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
     QPushButton* stopImmediatelyButton_ = nullptr;
-    bool stopRequested_ = false;
-    bool stopImmediatelyRequested_ = false;
+    // The run in progress: its guard and its source (null between runs).
+    std::unique_ptr<samplekit::IndexRunGuard> guard_;
+    dorvel::FolderDataSource* source_ = nullptr;
     bool busy_ = false;
     bool closeRequested_ = false;
 };

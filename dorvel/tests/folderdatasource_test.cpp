@@ -143,11 +143,14 @@ TEST_F(FolderDataSourceTest, HandsOutEachFileWithItsDatesAndTheThreeFields) {
         << source.DocCreatedDate();
 
     EXPECT_EQ(source.GetNextDoc(), -1);
+    EXPECT_TRUE(source.Ended());
+    EXPECT_FALSE(source.Failed()) << source.ReadError();
+    EXPECT_EQ(source.DocumentsGiven(), 1);
     EXPECT_EQ(source.GetNextDoc(), -1);
     EXPECT_EQ(LogLines(folder_).size(), 1u);
 }
 
-TEST_F(FolderDataSourceTest, AFileGoneBeforeItsTurnEndsTheDocuments) {
+TEST_F(FolderDataSourceTest, AFileGoneBeforeItsTurnEndsTheDocumentsOnAnError) {
     folder_.write("docs/a.txt", "a");
     folder_.write("docs/b.txt", "b");
     folder_.write("docs/c.txt", "c");
@@ -156,7 +159,13 @@ TEST_F(FolderDataSourceTest, AFileGoneBeforeItsTurnEndsTheDocuments) {
     fs::remove(folder_ / "docs" / "b.txt");
     ASSERT_EQ(source.Rewind(), 0);
     EXPECT_EQ(source.GetNextDoc(), 0);
+    EXPECT_FALSE(source.Ended());
     EXPECT_EQ(source.GetNextDoc(), -1);
+    EXPECT_TRUE(source.Ended());
+    EXPECT_TRUE(source.Failed());
+    EXPECT_EQ(source.ReadError(),
+              "Cannot read \"" + Docs() + "/b.txt\": No such file or directory");
+    EXPECT_EQ(source.DocumentsGiven(), 1);
     EXPECT_EQ(source.GetNextDoc(), -1);
     EXPECT_EQ(LogLines(folder_),
               std::vector<std::string>{dorvel::LogLine(Docs() + "/a.txt", 0, 0, 0)});

@@ -1,7 +1,8 @@
 // dorvel's windows under a real display: the main window, a fresh start's index location, a
 // folder indexed through the index window with its log, an empty and a missing folder, a close
-// while the job runs, and a found file shown as RTF with its hits bold and dark red. The
-// documents, the index, the settings hive and the user's data folder lie in a temporary folder.
+// while the job runs, the stop buttons, an index left as it was when no finished new one takes
+// its place, and a found file shown as RTF with its hits bold and dark red. The documents, the
+// index, the settings hive and the user's data folder lie in a temporary folder.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -278,29 +279,38 @@ TEST_F(DorvelWindowsTest, ClosingTheMainWindowWhileIndexingStopsTheJobAndKeepsTh
     EXPECT_TRUE(main->isVisible());
 }
 
-// A stop button pressed while the job runs: the job's answer and what it leaves.
+// A stop button pressed while the job runs, over an index or where there was none.
 struct StopCase {
+    const char* name;
     const char* button;
-    bool keepsTheOldIndex;  // stopped at once: the index as before the run
+    bool overAnIndex;  // the run would replace the index of an earlier run
+    const char* status;
 };
 
 void PrintTo(const StopCase& c, std::ostream* out) {
-    *out << c.button;
+    *out << c.name;
 }
 
 class DorvelStopTest : public DorvelWindowsTest, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(DorvelStopTest, AStopButtonEndsTheRunAndTheWindowStaysReady) {
+    const StopCase& c = GetParam();
     folder_.write("first/fox.txt", "the quick brown fox");
     for (int i = 0; i < 5; ++i)
         folder_.write("second/dog" + std::to_string(i) + ".txt", "a lazy dog sleeps");
     MainForm* main = StartProgram();
-    QPointer<IndexForm> form = IndexThroughWindow(main, folder_ / "first", folder_ / "index");
+    QPointer<IndexForm> form = OpenForm<IndexForm>(main, "IndexButton");
     ASSERT_NE(form, nullptr);
+    SetText(form, "IndexPath", (folder_ / "index").string());
+    if (c.overAnIndex) {
+        SetText(form, "FolderToIndex", (folder_ / "first").string());
+        Click(form, "IndexButton");
+        ASSERT_EQ(Text(form, "Status"), "Done");
+    }
 
     bool stopEnabled = false;
     QTimer::singleShot(0, form, [&] {
-        auto* button = form->findChild<QPushButton*>(GetParam().button);
+        auto* button = form->findChild<QPushButton*>(c.button);
         stopEnabled = button->isEnabled();
         QTest::mouseClick(button, Qt::LeftButton);
     });
@@ -312,26 +322,70 @@ TEST_P(DorvelStopTest, AStopButtonEndsTheRunAndTheWindowStaysReady) {
     ASSERT_FALSE(form.isNull()) << "a stop does not close the window";
     EXPECT_FALSE(form->Busy());
     EXPECT_TRUE(form->findChild<QPushButton*>("IndexButton")->isEnabled());
-    EXPECT_FALSE(form->findChild<QPushButton*>(GetParam().button)->isEnabled());
+    EXPECT_FALSE(form->findChild<QPushButton*>(c.button)->isEnabled());
+    EXPECT_EQ(Text(form, "Status").toStdString(), c.status);
     EXPECT_LT(LogLines().size(), 5u) << "the run ended before the last document";
     tvxengine::Server engine;
-    const int fox = dorvel::RunSearch(engine, (folder_ / "index").string(), "fox")->Count();
-    const int dogs = dorvel::RunSearch(engine, (folder_ / "index").string(), "dog")->Count();
-    if (GetParam().keepsTheOldIndex) {
-        EXPECT_EQ(fox, 1);
-        EXPECT_EQ(dogs, 0);
+    const std::string index = (folder_ / "index").string();
+    if (c.overAnIndex) {
+        // An index is replaced only by a finished new one, whichever stop it was.
+        EXPECT_EQ(dorvel::RunSearch(engine, index, "fox")->Count(), 1);
+        EXPECT_EQ(dorvel::RunSearch(engine, index, "dog")->Count(), 0);
+    } else if (std::string(c.button) == "StopButton") {
+        EXPECT_TRUE(fs::is_directory(index)) << "the new index keeps what was done";
+        EXPECT_LT(dorvel::RunSearch(engine, index, "dog")->Count(), 5);
     } else {
-        EXPECT_EQ(fox, 0) << "the new index was kept with what was done";
-        EXPECT_LT(dogs, 5);
+        EXPECT_FALSE(fs::exists(index)) << "stopped at once, no index is left";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, DorvelStopTest,
-                         ::testing::Values(StopCase{"StopButton", false},
-                                           StopCase{"StopImmediatelyButton", true}),
-                         [](const ::testing::TestParamInfo<StopCase>& param) {
-                             return std::string(param.param.button);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, DorvelStopTest,
+    ::testing::Values(StopCase{"StopOverAnIndex", "StopButton", true,
+                               "Indexing halted, index not updated"},
+                      StopCase{"StopImmediatelyOverAnIndex", "StopImmediatelyButton", true,
+                               "Indexing halted, index not updated"},
+                      StopCase{"StopOfANewIndex", "StopButton", false,
+                               "Indexing halted, index partially updated"},
+                      StopCase{"StopImmediatelyOfANewIndex", "StopImmediatelyButton", false,
+                               "Indexing halted, index not updated"}),
+    [](const ::testing::TestParamInfo<StopCase>& param) { return std::string(param.param.name); });
+
+// A run over a good index whose folder cannot give a finished new one, and what it says.
+TEST_F(DorvelWindowsTest, AnIndexIsKeptWhenTheFolderGivesNothingOrBreaksOff) {
+    folder_.write("first/fox.txt", "the quick brown fox");
+    for (int i = 0; i < 3; ++i)
+        folder_.write("second/dog" + std::to_string(i) + ".txt", "a lazy dog sleeps");
+    fs::create_directories(folder_ / "empty");
+    MainForm* main = StartProgram();
+    IndexForm* form = IndexThroughWindow(main, folder_ / "first", folder_ / "index");
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(Text(form, "Status"), "Done");
+    tvxengine::Server engine;
+    const std::string index = (folder_ / "index").string();
+    auto keptTheFox = [&] {
+        EXPECT_EQ(dorvel::RunSearch(engine, index, "fox")->Count(), 1);
+        EXPECT_EQ(dorvel::RunSearch(engine, index, "dog")->Count(), 0);
+    };
+
+    SetText(form, "FolderToIndex", (folder_ / "empty").string());
+    Click(form, "IndexButton");
+    EXPECT_EQ(
+        Text(form, "Status").toStdString(),
+        "There are no files in \"" + (folder_ / "empty").string() + "\"; the index is unchanged.");
+    keptTheFox();
+
+    // The last file goes once the files are listed, before its turn.
+    const fs::path last = folder_ / "second" / "dog2.txt";
+    QTimer::singleShot(0, form, [&] { fs::remove(last); });
+    SetText(form, "FolderToIndex", (folder_ / "second").string());
+    Click(form, "IndexButton");
+    EXPECT_EQ(Text(form, "Status").toStdString(),
+              "Cannot read \"" + last.string() +
+                  "\": No such file or directory; the index is unchanged.");
+    keptTheFox();
+    EXPECT_FALSE(form->Busy());
+}
 
 // The char formats of the view's text: every fragment with its text.
 std::vector<std::pair<QString, QTextCharFormat>> Fragments(const QTextEdit* view) {
