@@ -76,9 +76,14 @@ IndexDialog::IndexDialog(tvxengine::Server& engine, QWidget* parent)
 
     connect(indexButton_, &QPushButton::clicked, this, &IndexDialog::handleIndex);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::close);
-    connect(stopButton_, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
-    connect(stopImmediatelyButton_, &QPushButton::clicked, this,
-            [this] { stopImmediatelyRequested_ = true; });
+    connect(stopButton_, &QPushButton::clicked, this, [this] {
+        if (guard_)
+            guard_->RequestStop();
+    });
+    connect(stopImmediatelyButton_, &QPushButton::clicked, this, [this] {
+        if (guard_)
+            guard_->RequestStopImmediately();
+    });
 
     create_->setChecked(true);
     add_->setChecked(true);
@@ -106,7 +111,7 @@ void IndexDialog::ReceiveStep(int step) {
 
 int IndexDialog::CheckForAbort() {
     QCoreApplication::processEvents();
-    return samplekit::AbortAnswer(stopRequested_, stopImmediatelyRequested_);
+    return guard_ ? guard_->Answer() : 0;
 }
 
 void IndexDialog::reject() {
@@ -118,35 +123,51 @@ void IndexDialog::reject() {
 void IndexDialog::handleIndex() {
     if (busy_)
         return;
-    Guarded(this, [this] {
-        busy_ = true;
-        stopRequested_ = false;
-        stopImmediatelyRequested_ = false;
-        const std::unique_ptr<tvxengine::IndexJob> job = engine_.NewIndexJob();
-        job->SetIndexPath(indexPath_->text().toStdString());
-        job->SetActionCreate(create_->isChecked());
-        job->SetActionCompress(compress_->isChecked());
-        job->SetActionAdd(add_->isChecked());
-        job->SetActionRemoveDeleted(removeDeleted_->isChecked());
-        job->SetToAddDir(dirToIndex_->text().toStdString());
-        job->SetToAddIncludeFilters(includeFilters_->toPlainText().toStdString());
-        job->SetToAddExcludeFilters(excludeFilters_->toPlainText().toStdString());
-        job->SetStoredFields(storedFields_->text().toStdString());
-        job->SetAllowConcurrentAccess(allowConcurrentAccess_->isChecked());
-        job->SetStatusHandler(this);
-        stopButton_->setEnabled(true);
-        stopImmediatelyButton_->setEnabled(true);
-        closeButton_->setEnabled(false);
-        // A second click while the job runs (its callbacks let clicks through) would start a
-        // job inside the job.
-        indexButton_->setEnabled(false);
-        job->Execute();
-    });
+    Guarded(this, [this] { RunIndex(); });
     stopButton_->setEnabled(false);
     stopImmediatelyButton_->setEnabled(false);
     closeButton_->setEnabled(true);
     indexButton_->setEnabled(true);
     busy_ = false;
+}
+
+void IndexDialog::RunIndex() {
+    const std::string indexPath = indexPath_->text().toStdString();
+    const bool create = create_->isChecked();
+    const bool add = add_->isChecked();
+    guard_ = std::make_unique<samplekit::IndexRunGuard>(
+        samplekit::IndexRunGuard::ReplacesIndex(indexPath, create));
+    // Made anew from documents it cannot read, the index would be left empty.
+    if (guard_->ReplacesIndex() && add) {
+        const std::string problem =
+            samplekit::FolderToIndexProblem(dirToIndex_->text().toStdString());
+        if (!problem.empty()) {
+            status_->setText(QString::fromStdString(samplekit::IndexUnchangedText(problem)));
+            return;
+        }
+    }
+    busy_ = true;
+    const std::unique_ptr<tvxengine::IndexJob> job = engine_.NewIndexJob();
+    job->SetIndexPath(indexPath);
+    job->SetActionCreate(create);
+    job->SetActionCompress(compress_->isChecked());
+    job->SetActionAdd(add);
+    job->SetActionRemoveDeleted(removeDeleted_->isChecked());
+    job->SetToAddDir(dirToIndex_->text().toStdString());
+    job->SetToAddIncludeFilters(includeFilters_->toPlainText().toStdString());
+    job->SetToAddExcludeFilters(excludeFilters_->toPlainText().toStdString());
+    job->SetStoredFields(storedFields_->text().toStdString());
+    job->SetAllowConcurrentAccess(allowConcurrentAccess_->isChecked());
+    job->SetStatusHandler(this);
+    stopButton_->setEnabled(true);
+    stopImmediatelyButton_->setEnabled(true);
+    closeButton_->setEnabled(false);
+    // A second click while the job runs (its callbacks let clicks through) would start a
+    // job inside the job.
+    indexButton_->setEnabled(false);
+    job->Execute();
+    if (const std::string halted = guard_->HaltedText(); !halted.empty())
+        status_->setText(QString::fromStdString(halted));
 }
 
 void IndexDialog::SaveSettings() const {

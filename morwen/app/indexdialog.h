@@ -1,10 +1,16 @@
 // IndexDialog: builds an index synchronously; the engine reports progress through the dialog's
 // status callbacks, which also let the stop buttons' clicks through.
+//
+// The index is replaced only by a finished new one (samplekit::IndexRunGuard): a run that makes
+// the index anew where one lies does not start without a folder of documents it can read, and
+// either stop then leaves the index as it was.
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 #include "engine/jobstatushandler.h"
+#include "samplekit/indexrunguard.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -41,9 +47,11 @@ private slots:
 private:
     void SaveSettings() const;
 
+    void RunIndex();
+
     tvxengine::Server& engine_;
-    bool stopRequested_ = false;
-    bool stopImmediatelyRequested_ = false;
+    // The guard of the run in progress, or of the last one.
+    std::unique_ptr<samplekit::IndexRunGuard> guard_;
     bool busy_ = false;
     QLineEdit* indexPath_ = nullptr;
     QCheckBox* create_ = nullptr;

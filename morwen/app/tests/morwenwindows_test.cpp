@@ -1,7 +1,8 @@
 // morwen's dialogs under a real display: start-up before initialising, initialising and shutting
 // down with the engine's test messages answered, the indexing options both ways, a synchronous
-// index with its status steps and both stops, searches with their callbacks, and found documents
-// converted and opened in each format. The index, the documents, the settings hive and the
+// index with its status steps and both stops, an index left as it was when no finished new one
+// takes its place, searches with their callbacks, and found documents converted and opened in
+// each format. The index, the documents, the settings hive and the
 // temporary and data folders lie in a test folder.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -536,6 +537,7 @@ TEST_F(MorwenWindowsTest, IndexingShowsEachStepAndFileAndKeepsTheFields) {
 
 struct StopCase {
     const char* name;
+    bool create;                       // the run makes the index anew
     std::vector<const char*> buttons;  // clicked once two new files are indexed
     int answer;                        // CheckForAbort then
     long long documentsAfter;          // documents with "fox" once the job ended
@@ -560,7 +562,7 @@ TEST_P(IndexStopTest, TheStopButtonsAnswerTheAbortQuestion) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     SetText(&dialog, "IndexPath", IndexPath());
     SetText(&dialog, "DirToIndex", (folder_ / "more").string());
-    Find<QCheckBox>(&dialog, "CreateCB")->setChecked(false);
+    Find<QCheckBox>(&dialog, "CreateCB")->setChecked(GetParam().create);
     EXPECT_EQ(dialog.CheckForAbort(), 0);
 
     int done = 0;
@@ -582,10 +584,32 @@ TEST_P(IndexStopTest, TheStopButtonsAnswerTheAbortQuestion) {
 INSTANTIATE_TEST_SUITE_P(
     Stops, IndexStopTest,
     ::testing::Values(
-        StopCase{"StopKeepsTheWorkDone", {"StopButton"}, -1, 3},
-        StopCase{"StopImmediatelyLeavesTheIndexAsItWas", {"StopImmediatelyButton"}, -2, 1},
-        StopCase{"BothStopsStopAtOnce", {"StopButton", "StopImmediatelyButton"}, -2, 1}),
+        StopCase{"StopKeepsTheWorkDone", false, {"StopButton"}, -1, 3},
+        StopCase{"StopImmediatelyLeavesTheIndexAsItWas", false, {"StopImmediatelyButton"}, -2, 1},
+        StopCase{"BothStopsStopAtOnce", false, {"StopButton", "StopImmediatelyButton"}, -2, 1},
+        // Half a new index is not the index: the one there stays.
+        StopCase{"StopOfANewIndexOverTheOldKeepsTheOld", true, {"StopButton"}, -2, 1}),
     [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(MorwenWindowsTest, AnIndexIsNotMadeAnewFromAFolderThatCannotBeRead) {
+    auto engine = InitializedEngine();
+    folder_.write("first/first.txt", "the first fox");
+    BuildIndex(*engine, (folder_ / "first").string());
+    IndexDialog dialog(*engine);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    SetText(&dialog, "IndexPath", IndexPath());
+    const std::string missing = (folder_ / "missing").string();
+    SetText(&dialog, "DirToIndex", missing);
+    Find<QCheckBox>(&dialog, "CreateCB")->setChecked(true);
+    Find<QCheckBox>(&dialog, "AddCB")->setChecked(true);
+    Click(&dialog, "IndexButton");
+    EXPECT_EQ(TextOf(&dialog, "Status").toStdString(),
+              "Folder to index not found: " + missing + "; the index is unchanged.");
+    EXPECT_EQ(DocumentsWith(*engine, "fox"), 1);
+    EXPECT_FALSE(dialog.Busy());
+    EXPECT_TRUE(Find<QPushButton>(&dialog, "IndexButton")->isEnabled());
+}
 
 // --- search -----------------------------------------------------------------------------------
 
