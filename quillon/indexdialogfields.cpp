@@ -1,7 +1,9 @@
 #include "quillon/indexdialogfields.h"
 
+#include "engine/wordlistbuilder.h"
 #include "samplekit/demosettings.h"
 #include "samplekit/demotext.h"
+#include "samplekit/indexrunguard.h"
 
 namespace quillon {
 
@@ -65,6 +67,13 @@ std::unique_ptr<tvxengine::IndexJob> IndexDialogFields::MakeJob(tvxengine::Serve
     return job;
 }
 
+std::string IndexDialogFields::StartProblem() const {
+    if (!add || !samplekit::IndexRunGuard::ReplacesIndex(indexPath, create))
+        return {};
+    const std::string problem = samplekit::FolderToIndexProblem(dirToIndex);
+    return problem.empty() ? problem : samplekit::IndexUnchangedText(problem);
+}
+
 MergeDialogFields MergeDialogFields::Load() {
     MergeDialogFields fields;
     fields.targetIndexPath = Get("TargetIndexPath");
@@ -91,6 +100,21 @@ std::string MergeDialogFields::IndexesToMerge() const {
         list += (i == 0 ? "\"" : " \"") + mergePaths[i] + "\"";
     }
     return list;
+}
+
+std::string MergeDialogFields::StartProblem(tvxengine::Server& engine) const {
+    if (!samplekit::IndexRunGuard::ReplacesIndex(targetIndexPath, clearTarget))
+        return {};
+    const std::string sources = IndexesToMerge();
+    if (sources.find_first_not_of(' ') == std::string::npos)
+        return samplekit::IndexUnchangedText("No index to merge");
+    // The sources are opened as a search would open them.
+    const std::unique_ptr<tvxengine::WordListBuilder> reader = engine.NewWordListBuilder();
+    if (reader->OpenIndex(sources) == 0)
+        return {};
+    const tvxengine::StringList errors = reader->Errors();
+    return samplekit::IndexUnchangedText(
+        errors.Count() > 0 ? errors.Join(" ") : std::string("An index to merge cannot be read"));
 }
 
 std::unique_ptr<tvxengine::IndexJob> MergeDialogFields::MakeJob(tvxengine::Server& engine) const {

@@ -30,6 +30,10 @@ struct IndexDialogFields {
     void Save() const;
     // A job for these fields.
     std::unique_ptr<tvxengine::IndexJob> MakeJob(tvxengine::Server& engine) const;
+    // Why a job for these fields must not start, or empty: a run that would make the index
+    // anew where one lies needs a folder of documents it can read, or it would leave the index
+    // empty. "Folder to index not found: /docs; the index is unchanged."
+    std::string StartProblem() const;
 };
 
 // What the merge dialog's controls hold.
@@ -44,6 +48,10 @@ struct MergeDialogFields {
     // is the first path box: ("a", "", "c") => "\"a\" \"c\""; ("", "", "c") => " \"c\"".
     std::string IndexesToMerge() const;
     std::unique_ptr<tvxengine::IndexJob> MakeJob(tvxengine::Server& engine) const;
+    // Why a merge for these fields must not start, or empty: a merge that would make the
+    // target anew where an index lies needs every source index to be readable, and at least
+    // one. "No index to merge; the index is unchanged."
+    std::string StartProblem(tvxengine::Server& engine) const;
 };
 
 }  // namespace quillon

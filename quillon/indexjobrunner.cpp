@@ -37,9 +37,9 @@ void IndexJobRunner::Start(std::unique_ptr<tvxengine::IndexJob> job) {
     if (busy_ || !job)
         return;
     job_ = std::move(job);
+    guard_ = std::make_unique<samplekit::IndexRunGuard>(
+        samplekit::IndexRunGuard::ReplacesIndex(job_->IndexPath(), job_->ActionCreate()));
     busy_ = true;
-    stopRequested_ = false;
-    stopImmediatelyRequested_ = false;
     job_->ExecuteInThread();
 }
 
@@ -58,17 +58,18 @@ IndexProgress IndexJobRunner::Poll(int milliseconds) {
         progress.percentDone = job_->PercentDone();
         progress.status = IndexStatusText(job_->StatusCode(), job_->CurrentFileName(),
                                           job_->CurrentFileLocation(), job_->CurrentFileType());
-        if (stopImmediatelyRequested_)
+        const int answer = guard_->Answer();
+        if (answer <= -2)
             job_->AbortThreadImmediate();
-        else if (stopRequested_)
+        else if (answer < 0)
             job_->AbortThread();
         return progress;
     }
     progress.done = true;
     progress.percentDone = 100;
-    progress.status = stopImmediatelyRequested_ ? "Indexing halted, index not updated"
-                      : stopRequested_          ? "Indexing halted, index partially updated"
-                                                : "Indexing Complete";
+    progress.status = guard_->HaltedText();
+    if (progress.status.empty())
+        progress.status = "Indexing Complete";
     const tvxengine::StringList errors = job_->Errors();
     for (int i = 0; i < errors.Count(); ++i)
         progress.status += " " + errors.Item(i);

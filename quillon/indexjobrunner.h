@@ -1,11 +1,14 @@
 // IndexJobRunner: one index job of the index or merge dialog, run on the engine's thread and
-// polled from the window's timer, with the two ways of stopping it.
+// polled from the window's timer, with the two ways of stopping it. A job that makes its index
+// anew where an index lies cannot keep half its work: either stop leaves the index as it was
+// (samplekit::IndexRunGuard).
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "engine/indexjob.h"
+#include "samplekit/indexrunguard.h"
 
 namespace quillon {
 
@@ -33,9 +36,13 @@ public:
     void Start(std::unique_ptr<tvxengine::IndexJob> job);
     // Stop keeping the work done so far; stop leaving the index as it was. The request is
     // passed on at every poll until the job ends; the immediate one wins.
-    void RequestStop() { stopRequested_ = busy_ || stopRequested_; }
+    void RequestStop() {
+        if (busy_)
+            guard_->RequestStop();
+    }
     void RequestStopImmediately() {
-        stopImmediatelyRequested_ = busy_ || stopImmediatelyRequested_;
+        if (busy_)
+            guard_->RequestStopImmediately();
     }
     bool Busy() const { return busy_; }
 
@@ -45,9 +52,8 @@ public:
 
 private:
     std::unique_ptr<tvxengine::IndexJob> job_;
+    std::unique_ptr<samplekit::IndexRunGuard> guard_;
     bool busy_ = false;
-    bool stopRequested_ = false;
-    bool stopImmediatelyRequested_ = false;
 };
 
 }  // namespace quillon

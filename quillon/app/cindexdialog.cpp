@@ -123,7 +123,14 @@ IndexDialogFields CIndexDialog::Fields() const {
 }
 
 void CIndexDialog::handleIndex() {
-    GuardQtEntry("CIndexDialog::handleIndex", [&] { StartJob(Fields().MakeJob(engine_)); });
+    GuardQtEntry("CIndexDialog::handleIndex", [&] {
+        const IndexDialogFields fields = Fields();
+        if (const std::string problem = fields.StartProblem(); !problem.empty()) {
+            status_->setText(QString::fromStdString(problem));
+            return;
+        }
+        StartJob(fields.MakeJob(engine_));
+    });
 }
 
 void CIndexDialog::ShowProgress(const quillon::IndexProgress& progress) {

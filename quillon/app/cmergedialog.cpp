@@ -61,7 +61,14 @@ MergeDialogFields CMergeDialog::Fields() const {
 }
 
 void CMergeDialog::handleStart() {
-    GuardQtEntry("CMergeDialog::handleStart", [&] { StartJob(Fields().MakeJob(engine_)); });
+    GuardQtEntry("CMergeDialog::handleStart", [&] {
+        const MergeDialogFields fields = Fields();
+        if (const std::string problem = fields.StartProblem(engine_); !problem.empty()) {
+            status_->setText(QString::fromStdString(problem));
+            return;
+        }
+        StartJob(fields.MakeJob(engine_));
+    });
 }
 
 void CMergeDialog::ShowProgress(const quillon::IndexProgress& progress) {

@@ -1,5 +1,6 @@
 // The index and merge dialogs' decisions on real indexes: saved fields, the jobs they make,
-// progress and outcome of a run, and both ways of stopping one.
+// progress and outcome of a run, both ways of stopping one, and the runs that must not start or
+// must not keep their work because an index would be replaced by an unfinished one.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -197,6 +198,80 @@ TEST_F(StopTest, StopKeepsTheWorkDone) {
     EXPECT_EQ(progress.status, "Indexing halted, index partially updated");
     EXPECT_EQ(Found((folder_ / "index").string(), "original"), 1);
     EXPECT_LT(Found((folder_ / "index").string(), "zebra"), 3000);
+}
+
+TEST_F(StopTest, EitherStopOfARunThatMakesTheIndexAnewLeavesItAsItWas) {
+    for (const bool immediately : {false, true}) {
+        IndexDialogFields fields = Fields("index", "more");
+        fields.create = true;
+        IndexJobRunner runner;
+        runner.Start(fields.MakeJob(engine_));
+        if (immediately)
+            runner.RequestStopImmediately();
+        else
+            runner.RequestStop();
+        const IndexProgress progress = RunToEnd(runner);
+        EXPECT_EQ(progress.status, "Indexing halted, index not updated") << immediately;
+        EXPECT_EQ(Found((folder_ / "index").string(), "original"), 1) << immediately;
+        EXPECT_EQ(Found((folder_ / "index").string(), "zebra"), 0) << immediately;
+    }
+}
+
+TEST_F(IndexDialogsTest, MakingAnIndexAnewNeedsAFolderItCanRead) {
+    folder_.write("docs/a.txt", "alpha");
+    folder_.write("a-file.txt", "not a folder");
+    IndexDialogFields fields = Fields("index", "docs");
+    fields.create = true;
+    EXPECT_EQ(fields.StartProblem(), "") << "a new index may start from anything";
+    fields.dirToIndex = (folder_ / "missing").string();
+    EXPECT_EQ(fields.StartProblem(), "");
+    IndexJobRunner runner;
+    fields.dirToIndex = (folder_ / "docs").string();
+    runner.Start(fields.MakeJob(engine_));
+    ASSERT_EQ(RunToEnd(runner).status, "Indexing Complete");
+
+    // Over the index now there.
+    const std::string missing = (folder_ / "missing").string();
+    fields.dirToIndex = missing;
+    EXPECT_EQ(fields.StartProblem(),
+              "Folder to index not found: " + missing + "; the index is unchanged.");
+    fields.dirToIndex = (folder_ / "a-file.txt").string();
+    EXPECT_NE(fields.StartProblem(), "");
+    fields.dirToIndex = "";
+    EXPECT_EQ(fields.StartProblem(), "No folder to index was given; the index is unchanged.");
+    fields.add = false;
+    EXPECT_EQ(fields.StartProblem(), "") << "making it empty is what was asked for";
+    fields.add = true;
+    fields.create = false;
+    fields.dirToIndex = missing;
+    EXPECT_EQ(fields.StartProblem(), "") << "adding nothing takes nothing away";
+    fields.create = true;
+    fields.dirToIndex = (folder_ / "docs").string();
+    EXPECT_EQ(fields.StartProblem(), "");
+}
+
+TEST_F(IndexDialogsTest, MakingAMergeTargetAnewNeedsEverySourceReadable) {
+    folder_.write("docs/a.txt", "alpha");
+    IndexDialogFields source = Fields("source", "docs");
+    source.create = true;
+    IndexJobRunner runner;
+    runner.Start(source.MakeJob(engine_));
+    ASSERT_EQ(RunToEnd(runner).status, "Indexing Complete");
+
+    MergeDialogFields merge;
+    merge.targetIndexPath = (folder_ / "target").string();
+    merge.clearTarget = true;
+    EXPECT_EQ(merge.StartProblem(engine_), "") << "a new target may start from nothing";
+    merge.targetIndexPath = source.indexPath;  // an index lies there
+    EXPECT_EQ(merge.StartProblem(engine_), "No index to merge; the index is unchanged.");
+    merge.mergePaths[1] = source.indexPath;
+    EXPECT_EQ(merge.StartProblem(engine_), "");
+    merge.mergePaths[2] = (folder_ / "no-index").string();
+    const std::string problem = merge.StartProblem(engine_);
+    EXPECT_NE(problem.find("no-index"), std::string::npos) << problem;
+    EXPECT_EQ(problem.substr(problem.size() - 25), "; the index is unchanged.") << problem;
+    merge.clearTarget = false;
+    EXPECT_EQ(merge.StartProblem(engine_), "") << "merging into the index keeps what it holds";
 }
 
 TEST_F(IndexDialogsTest, StopRequestsWithoutAJobAreIgnored) {
