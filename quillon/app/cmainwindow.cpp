@@ -19,6 +19,7 @@
 #include "quillon/app/caboutbox.h"
 #include "quillon/app/cdocumentwindow.h"
 #include "quillon/app/cfileinfowindow.h"
+#include "quillon/app/childwindowarranger.h"
 #include "quillon/app/cindexdialog.h"
 #include "quillon/app/cmergedialog.h"
 #include "quillon/app/creportdialog.h"
@@ -226,14 +227,20 @@ void CMainWindow::CreateMenus() {
     stub(add(window, "mnuWindowNewWindow", QStringLiteral("&New Window")),
          QStringLiteral("New Window"));
     window->addSeparator();
-    connect(add(window, "mnuWindowCascade", QStringLiteral("&Cascade")), &QAction::triggered,
-            mdiArea_, &QMdiArea::cascadeSubWindows);
-    connect(add(window, "mnuWindowTileHorizontal", QStringLiteral("Tile &Horizontal")),
-            &QAction::triggered, mdiArea_, &QMdiArea::tileSubWindows);
-    connect(add(window, "mnuWindowTileVertical", QStringLiteral("Tile &Vertical")),
-            &QAction::triggered, mdiArea_, &QMdiArea::tileSubWindows);
-    connect(add(window, "mnuWindowArrangeIcons", QStringLiteral("&Arrange Icons")),
-            &QAction::triggered, mdiArea_, &QMdiArea::tileSubWindows);
+    auto arrange = [this](QAction* action, ChildWindowArrangement arrangement) {
+        connect(action, &QAction::triggered, this, [this, arrangement] {
+            GuardQtEntry("CMainWindow arrange",
+                         [&] { ArrangeChildWindows(*mdiArea_, arrangement); });
+        });
+    };
+    arrange(add(window, "mnuWindowCascade", QStringLiteral("&Cascade")),
+            ChildWindowArrangement::kCascade);
+    arrange(add(window, "mnuWindowTileHorizontal", QStringLiteral("Tile &Horizontal")),
+            ChildWindowArrangement::kTileHorizontal);
+    arrange(add(window, "mnuWindowTileVertical", QStringLiteral("Tile &Vertical")),
+            ChildWindowArrangement::kTileVertical);
+    arrange(add(window, "mnuWindowArrangeIcons", QStringLiteral("&Arrange Icons")),
+            ChildWindowArrangement::kArrangeIcons);
     window->addSeparator();
     // The open child windows, as the window list of an MDI program shows them.
     connect(window, &QMenu::aboutToShow, this, [this, window] {
