@@ -11,14 +11,15 @@
 #include "common/textencoding.h"
 #include "platform/environmentvariable.h"
 #include "platform/profile.h"
+#include "plexor/cplxrecentcollections.h"
 
 using namespace common;
 
 namespace {
 
-constexpr const char* kSettingsFileName = "plexor.ini";
+using Source = CPlxCollectionChoice::Source;
+
 constexpr const char* kSettingsSection = "Options";
-constexpr const char* kDefaultDocuments = "default.htm;default.html;index.htm;index.html";
 // Text values count up to 4,095 characters, as the system's fixed buffer holds them.
 constexpr size_t kTextValueBuffer = 4096;
 
@@ -39,11 +40,20 @@ CLocalBrowser::CLocalBrowser(LocalBrowserEnvironment environment, CPlxProfile pr
     : environment_(std::move(environment)),
       profile_(std::move(profile)),
       versionChecks_(environment_.engineMajorVersion) {
-    programFolder_ = folderOfPath(environment_.programFileName);
-    settingsFile_ = addSeparator(programFolder_) + kSettingsFileName;
-    dataFolder_.assign(systemCodePageToUtf8(programFolder_));
+    CPlxCollectionChoice::Places places;
+    places.programFolder = folderOfPath(environment_.programFileName);
+    places.commandLinePath = environment_.collectionPath;
+    const std::vector<std::string> recent = RecentCollections();
+    places.lastOpened = recent.empty() ? std::string() : recent.front();
+    places.installedSample = environment_.installedSampleFolder;
+    const CPlxCollectionChoice choice = CPlxCollectionChoice::Choose(places);
+    collectionSource_ = choice.source;
+    collectionProblem_ = choice.problem;
+    SetCollectionFolder(choice.dataFolder);
+    if (collectionSource_ != Source::ProgramFolder && collectionSource_ != Source::None)
+        CPlxRecentCollections::Add(profile_, programFolder_);
 
-    std::string_view names = kDefaultDocuments;
+    std::string_view names = CPlxCollectionChoice::kDefaultDocuments;
     while (!names.empty()) {
         const size_t semicolon = names.find(';');
         defaultDocuments_.append(names.substr(0, semicolon));
@@ -59,6 +69,44 @@ CLocalBrowser::CLocalBrowser(LocalBrowserEnvironment environment, CPlxProfile pr
 
 CLocalBrowser::~CLocalBrowser() {
     EndPlx();
+}
+
+void CLocalBrowser::SetCollectionFolder(const std::string& folder) {
+    programFolder_ = folder;
+    settingsFile_ = folder.empty() ? std::string()
+                                   : addSeparator(folder) + CPlxCollectionChoice::kSettingsFileName;
+    dataFolder_.assign(systemCodePageToUtf8(folder));
+}
+
+bool CLocalBrowser::CanOpenCollections() const {
+    return collectionSource_ != Source::ProgramFolder;
+}
+
+std::vector<std::string> CLocalBrowser::RecentCollections() const {
+    return CPlxRecentCollections::Entries(profile_);
+}
+
+bool CLocalBrowser::OpenCollection(const std::string& path, std::string& problem) {
+    DLogScope scope("CLocalBrowser::OpenCollection", path.c_str());
+    if (!CanOpenCollections()) {
+        problem = "This copy of plexor shows the collection it lies in, " + programFolder_ + ".";
+        return false;
+    }
+    const std::string folder = CPlxCollectionChoice::CollectionFolderOf(path, problem);
+    if (folder.empty()) {
+        LogText("Not a collection:", problem.c_str());
+        return false;
+    }
+    EndPlx();
+    collectionSource_ = Source::Opened;
+    collectionProblem_.clear();
+    SetCollectionFolder(folder);
+    pending_ = PendingNavigation();
+    LoadSettings();
+    LogSettings();
+    StartPlx();
+    CPlxRecentCollections::Add(profile_, folder);
+    return true;
 }
 
 void CLocalBrowser::LoadSettings() {
@@ -117,7 +165,8 @@ void CLocalBrowser::LogSettings() {
 }
 
 void CLocalBrowser::StartPlx() {
-    if (serverStarted_)
+    // Without a collection nothing is served, least of all the program's own folder.
+    if (serverStarted_ || dataFolder_.isEmpty())
         return;
     DLogScope scope("StartPlx");
     serverStarted_ = true;
@@ -148,6 +197,7 @@ void CLocalBrowser::EndPlx() {
     if (environment_.plxEnd)
         environment_.plxEnd(&info);
     serverStarted_ = false;
+    serverAddress_ = "localhost";
 }
 
 void CLocalBrowser::EnableDiagnostics(
@@ -176,17 +226,21 @@ void CLocalBrowser::EnableDiagnostics(
         log.WriteBanner(programLine);
         LogSettings();
 
-        // The collection's folders, from the program's own file name.
-        const std::string dataFolder =
-            stripLastComponent(systemCodePageToUtf8(environment_.programFileName));
-        const std::string rootFolder = stripLastComponent(dataFolder);
-        const std::string topFolder = stripLastComponent(rootFolder);
-        log.WriteLine("--- /ROOT/DATA FOLDER ---");
-        log.ListDirectory(dataFolder.c_str(), "*.*");
-        log.WriteLine("--- /ROOT/CGI-BIN FOLDER --- ");
-        log.ListDirectory(joinPath(rootFolder, "cgi-bin").c_str(), "*.*");
-        log.WriteLine("--- / FOLDER --");
-        log.ListDirectory(topFolder.c_str(), "*.*");
+        // The collection's folders: the data folder, which for a copy of the program in it is
+        // the program file's folder, its parent and the folder above that.
+        if (HasCollection()) {
+            const std::string dataFolder = dataFolder_.toStdString();
+            const std::string rootFolder = stripLastComponent(dataFolder);
+            const std::string topFolder = stripLastComponent(rootFolder);
+            log.WriteLine("--- /ROOT/DATA FOLDER ---");
+            log.ListDirectory(dataFolder.c_str(), "*.*");
+            log.WriteLine("--- /ROOT/CGI-BIN FOLDER --- ");
+            log.ListDirectory(joinPath(rootFolder, "cgi-bin").c_str(), "*.*");
+            log.WriteLine("--- / FOLDER --");
+            log.ListDirectory(topFolder.c_str(), "*.*");
+        } else {
+            log.WriteText("No collection: ", collectionProblem_.c_str());
+        }
     }
 
     if (showMessage)

@@ -13,15 +13,21 @@
 //   data folder     /media/cd/coll/data     (UTF-8; the root of http://localhost)
 //   root folder     /media/cd/coll          (holds "cgi-bin")
 //   settings file   /media/cd/coll/data/plexor.ini
+// An installed program (/usr/bin/plexor, whose folder holds no collection) shows the collection
+// CPlxCollectionChoice picks, exactly as a copy of the program placed in that collection's data
+// folder would: the "program folder" above is then that data folder. When there is none, no
+// server runs (the program's own folder is never served) and CollectionProblem() says why.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/dstring.h"
 #include "common/dstringlist.h"
+#include "plexor/cplxcollectionchoice.h"
 #include "plexor/cplxprofile.h"
 #include "plexor/cplxversionchecks.h"
 #include "plexor/iplxview.h"
@@ -61,10 +67,31 @@ public:
     //   "index.html" and "/index.html" => "http://localhost/index.html"; "" => "http://localhost/"
     static std::string MakeLocalUrl(std::string_view page);
 
+    // --- The collection ---
+
+    // Where the collection shown comes from; CPlxCollectionChoice::Source::None when there is
+    // none (then no server runs).
+    CPlxCollectionChoice::Source CollectionSource() const { return collectionSource_; }
+    bool HasCollection() const { return !dataFolder_.isEmpty(); }
+    // Why there is no collection, for the user; empty when there is one.
+    const std::string& CollectionProblem() const { return collectionProblem_; }
+    // False for a copy of the program in a collection's data folder, which shows that
+    // collection only; true for an installed program.
+    bool CanOpenCollections() const;
+    // The collections opened, most recent first (the recent-file list).
+    std::vector<std::string> RecentCollections() const;
+    // Shows the collection `path` names (CPlxCollectionChoice::CollectionFolderOf) in place of
+    // the current one: stops the server, reads the collection's settings, starts the server on
+    // its data folder and puts it first in the recent-file list. The pending navigation is
+    // dropped; the views are the caller's to replace. False, changing nothing, with `problem`
+    // saying why, when `path` names no collection or the program shows the collection it lies
+    // in.
+    bool OpenCollection(const std::string& path, std::string& problem);
+
     // --- Start-up and shutdown ---
 
     // Starts the local server on the data folder (once) and sets VIRTUAL_BASE to the data
-    // folder for every program started later.
+    // folder for every program started later; does nothing without a collection.
     void StartPlx();
     // Stops the local server; harmless when it does not run.
     void EndPlx();
@@ -142,13 +169,15 @@ public:
     const common::DString& DataFolder() const { return dataFolder_; }
     const std::string& SettingsFile() const { return settingsFile_; }
     bool ServerStarted() const { return serverStarted_; }
-    // The address plxStart reported ("127.0.0.1:PORT"); "localhost" until then.
+    // The address plxStart reported ("127.0.0.1:PORT"); "localhost" while no server runs.
     const std::string& ServerAddress() const { return serverAddress_; }
 
     const CPlxVersionChecks& VersionChecks() const { return versionChecks_; }
     CPlxProfile& Profile() { return profile_; }
 
 private:
+    // Takes `folder` (system code page; empty: none) as the collection's data folder.
+    void SetCollectionFolder(const std::string& folder);
     // Starts a "launch/" program of the root folder's "cgi-bin".
     void LaunchProgram(const common::DString& command);
     // Builds the error page; false when there is none to show.
@@ -161,6 +190,9 @@ private:
     LocalBrowserEnvironment environment_;
     CPlxProfile profile_;
     CPlxVersionChecks versionChecks_;
+
+    CPlxCollectionChoice::Source collectionSource_ = CPlxCollectionChoice::Source::None;
+    std::string collectionProblem_;
 
     bool showAddressBar_ = false;
     bool webLinksInBrowser_ = false;

@@ -52,3 +52,11 @@ bool CPlxProfile::WriteString(const std::string& section, const std::string& ent
     return key.create(RegistryRoot::kCurrentUser, SectionKey(section)) == RegistryStatus::kOk &&
            key.writeValue(entry, RegistryValue::fromString(value)) == RegistryStatus::kOk;
 }
+
+bool CPlxProfile::DeleteValue(const std::string& section, const std::string& entry) {
+    RegistryKey key;
+    RegistryStatus status = key.open(RegistryRoot::kCurrentUser, SectionKey(section));
+    if (status == RegistryStatus::kOk)
+        status = key.deleteValue(entry);
+    return status == RegistryStatus::kOk || status == RegistryStatus::kNotFound;
+}

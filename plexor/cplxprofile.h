@@ -22,6 +22,8 @@ public:
                           const std::string& defaultValue) const;
     bool WriteString(const std::string& section, const std::string& entry,
                      const std::string& value);
+    // Removes the value `entry` of `section`; true when it is gone (or never was there).
+    bool DeleteValue(const std::string& section, const std::string& entry);
 
     // The key of `section` below HKEY_CURRENT_USER:
     //   "Options" => "Software\Tolvenix Corp.\plexor\Options"

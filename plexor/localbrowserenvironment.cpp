@@ -1,10 +1,12 @@
 #include "plexor/localbrowserenvironment.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "common/paths.h"
 #include "common/shelllaunch.h"
 #include "platform/debugchannel.h"
 #include "platform/process.h"
@@ -48,9 +50,18 @@ private:
 
 }  // namespace
 
+std::string LocalBrowserEnvironment::InstalledSampleFolder(const std::string& programFolder) {
+    const std::filesystem::path sample(TOLVENIX_INSTALLED_SAMPLE_COLLECTION);
+    if (sample.is_absolute())
+        return sample.lexically_normal().string();
+    return (std::filesystem::path(programFolder) / sample).lexically_normal().string();
+}
+
 LocalBrowserEnvironment LocalBrowserEnvironment::System() {
     LocalBrowserEnvironment environment;
     platform::programFilePath(environment.programFileName);
+    environment.installedSampleFolder =
+        InstalledSampleFolder(folderOfPath(environment.programFileName));
     auto launcher = std::make_shared<DetachedLauncher>();
     environment.launchProgram = [launcher](const std::string& program,
                                            const std::string& workingFolder) {

@@ -31,6 +31,7 @@ enum class PlxCommand : uint32_t {
     ThemeTan = 32828,
     NextTheme = 32830,          // Ctrl+T
     EnableDiagnostics = 32833,  // Ctrl+F8
+    OpenCollection = 32834,     // File > Open Collection... (an installed program)
     Customize = 35001,
 
     // Framework commands.
@@ -42,11 +43,16 @@ enum class PlxCommand : uint32_t {
     PrintSetup = 57606,
     Print = 57607,  // Ctrl+P
     PrintPreview = 57609,
-    RecentFile1 = 57616,  // the first of the recent-file entries
-    EditCopy = 57634,     // Ctrl+C, Ctrl+Insert
-    EditCut = 57635,      // Ctrl+X, Shift+Delete
-    EditPaste = 57637,    // Ctrl+V, Shift+Insert
-    EditUndo = 57643,     // Ctrl+Z, Alt+Backspace
+    RecentFile1 = 57616,  // the recent-file entries, the collection opened last first
+    RecentFile2 = 57617,
+    RecentFile3 = 57618,
+    RecentFile4 = 57619,
+    EditCopy = 57634,       // Ctrl+C, Ctrl+Insert
+    EditCut = 57635,        // Ctrl+X, Shift+Delete
+    EditPaste = 57637,      // Ctrl+V, Shift+Insert
+    EditSelectAll = 57642,  // Ctrl+A
+    EditUndo = 57643,       // Ctrl+Z, Alt+Backspace
+    EditRedo = 57644,       // Ctrl+Y
     WindowNew = 57648,
     WindowArrange = 57649,
     Cascade = 57650,

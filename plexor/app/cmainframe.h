@@ -25,7 +25,9 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "plexor/plxcommand.h"
 
@@ -55,6 +57,9 @@ public:
         std::function<bool(QWidget* view, PlxCommand command)> view;
         // Application commands: New (57600), Open, Print Setup, New Window, ...
         std::function<bool(PlxCommand command)> application;
+        // Whether `view` can run `command` now (the edit commands follow the page); no value:
+        // the view does not say, and the command is on while a view is active.
+        std::function<std::optional<bool>(QWidget* view, PlxCommand command)> viewCommandEnabled;
     };
 
     // `browser` gives the profile and the diagnostics command; `log` is the program's log.
@@ -87,6 +92,13 @@ public:
     bool runCommand(PlxCommand command);
     // The action of `command`; null for a command without one.
     QAction* commandAction(PlxCommand command) const;
+    // Turns the commands on and off: view commands while a view is active (and, where it says,
+    // as the view allows), document commands while a page window is. Runs by itself when the
+    // active page window changes; a view whose commands change state calls it.
+    void updateCommandStates();
+    // The recent-file entries of the File menus, "&1 <entry>" to "&4 <entry>"; without any, the
+    // first shows "Recent File", switched off.
+    void setRecentFiles(const QStringList& entries);
 
     // --- Themes ---
 
@@ -129,6 +141,8 @@ private slots:
     void handleSubWindowActivated(QMdiSubWindow* window);
     void handleAboutToQuit();
     void handleWindowMenuAboutToShow();
+    // The menus with view commands show them on or off as the active view allows now.
+    void handleCommandMenuAboutToShow();
     void updateMenus();
     void updateTitle();
 
@@ -141,8 +155,6 @@ private:
     QMenu* addMenu(QList<QMenu*>& menus, int menuId, const QString& title,
                    const QList<int>& commands);
     QMenu* addSubmenu(QMenu* menu, const QString& title, const QList<int>& commands);
-    // View commands on while a view is active, document commands while a page window is.
-    void updateCommandStates();
     // The frame's own commands; false for one that is not the frame's.
     bool onFrameCommand(PlxCommand command);
     void setTheme(PlxCommand themeCommand);

@@ -12,6 +12,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <iterator>
+#include <optional>
 
 #include "plexor/app/cchildframe.h"
 #include "plexor/app/cdockpanewnd.h"
@@ -68,9 +70,11 @@ bool isViewCommand(PlxCommand command) {
         case C::TextSmallest:
         case C::Print:
         case C::EditUndo:
+        case C::EditRedo:
         case C::EditCut:
         case C::EditCopy:
         case C::EditPaste:
+        case C::EditSelectAll:
             return true;
         default:
             return false;
@@ -124,9 +128,11 @@ void CMainFrame::createActions() {
         action->setCheckable(true);
         themeGroup_->addAction(action);
     }
-    // The program loads and saves no files: nothing to save, and no recent files yet.
-    for (PlxCommand command : {C::FileSave, C::FileSaveAs, C::RecentFile1})
+    // The program loads and saves no files: nothing to save. The recent-file entries come with
+    // setRecentFiles.
+    for (PlxCommand command : {C::FileSave, C::FileSaveAs})
         commandAction(command)->setEnabled(false);
+    setRecentFiles({});
     // There are no split panes to move between.
     commandAction(C::NextPane)->setEnabled(false);
     commandAction(C::PrevPane)->setEnabled(false);
@@ -166,9 +172,13 @@ void CMainFrame::createMenus() {
         numbers({C::TextLargest, C::TextLarger, C::TextMedium, C::TextSmaller, C::TextSmallest});
 
     // Menu 128: no page window open.
-    addMenu(noDocumentMenus_, 128, "&File",
-            numbers({C::FileNew, C::FileOpen, C::PrintSetup, kSep, C::RecentFile1, kSep,
-                     C::CloseDocument, C::AppExit}));
+    const QList<int> recentFiles =
+        numbers({C::RecentFile1, C::RecentFile2, C::RecentFile3, C::RecentFile4});
+    QMenu* file =
+        addMenu(noDocumentMenus_, 128, "&File",
+                numbers({C::FileNew, C::FileOpen, C::OpenCollection, C::PrintSetup, kSep}) +
+                    recentFiles + numbers({kSep, C::CloseDocument, C::AppExit}));
+    connect(file, &QMenu::aboutToShow, this, &CMainFrame::handleCommandMenuAboutToShow);
     QMenu* view = addMenu(noDocumentMenus_, 128, "&View", {});
     addSubmenu(view, "&Toolbars", toolbars);
     view->addAction(commandAction(C::ViewStatusBar));
@@ -177,11 +187,16 @@ void CMainFrame::createMenus() {
     addMenu(noDocumentMenus_, 128, "&Help", numbers({C::About, C::Help}));
 
     // Menu 129: a page window open.
-    addMenu(documentMenus_, 129, "&File",
-            numbers({C::FileNew, C::FileOpen, C::CloseDocument, C::FileSave, C::FileSaveAs, kSep,
-                     C::Print, C::PrintSetup, kSep, C::RecentFile1, kSep, C::AppExit}));
-    addMenu(documentMenus_, 129, "&Edit",
-            numbers({C::EditUndo, kSep, C::EditCut, C::EditCopy, C::EditPaste}));
+    file = addMenu(documentMenus_, 129, "&File",
+                   numbers({C::FileNew, C::FileOpen, C::OpenCollection, C::CloseDocument,
+                            C::FileSave, C::FileSaveAs, kSep, C::Print, C::PrintSetup, kSep}) +
+                       recentFiles + numbers({kSep, C::AppExit}));
+    connect(file, &QMenu::aboutToShow, this, &CMainFrame::handleCommandMenuAboutToShow);
+    // The edit commands act on the active page and are on as far as it allows.
+    QMenu* edit = addMenu(documentMenus_, 129, "&Edit",
+                          numbers({C::EditUndo, C::EditRedo, kSep, C::EditCut, C::EditCopy,
+                                   C::EditPaste, kSep, C::EditSelectAll}));
+    connect(edit, &QMenu::aboutToShow, this, &CMainFrame::handleCommandMenuAboutToShow);
     view = addMenu(documentMenus_, 129, "&View", {});
     addSubmenu(view, "&Toolbars", toolbars);
     view->addAction(commandAction(C::ViewStatusBar));
@@ -199,6 +214,10 @@ void CMainFrame::createMenus() {
                           numbers({C::WindowNew, C::Cascade, C::WindowTile, C::WindowArrange}));
     connect(windowMenu_, &QMenu::aboutToShow, this, &CMainFrame::handleWindowMenuAboutToShow);
     addMenu(documentMenus_, 129, "&Help", numbers({C::About}));
+}
+
+void CMainFrame::handleCommandMenuAboutToShow() {
+    GuardQtEntry("CMainFrame::handleCommandMenuAboutToShow", [&] { updateCommandStates(); });
 }
 
 void CMainFrame::handleWindowMenuAboutToShow() {
@@ -225,13 +244,35 @@ void CMainFrame::handleWindowMenuAboutToShow() {
 }
 
 void CMainFrame::updateCommandStates() {
-    const bool viewActive = activeView() != nullptr;
+    QWidget* view = activeView();
     const bool documentOpen = activeChildFrame() != nullptr;
     for (const PlxCommandText& row : PlxCommandText::All()) {
-        if (isViewCommand(row.command))
-            commandAction(row.command)->setEnabled(viewActive);
-        else if (isDocumentCommand(row.command))
+        if (isViewCommand(row.command)) {
+            std::optional<bool> allowed;
+            if (view && routing_.viewCommandEnabled)
+                allowed = routing_.viewCommandEnabled(view, row.command);
+            commandAction(row.command)->setEnabled(view != nullptr && allowed.value_or(true));
+        } else if (isDocumentCommand(row.command)) {
             commandAction(row.command)->setEnabled(documentOpen);
+        }
+    }
+}
+
+void CMainFrame::setRecentFiles(const QStringList& entries) {
+    const PlxCommand commands[] = {C::RecentFile1, C::RecentFile2, C::RecentFile3, C::RecentFile4};
+    for (int i = 0; i < static_cast<int>(std::size(commands)); ++i) {
+        QAction* action = commandAction(commands[i]);
+        if (i < entries.size()) {
+            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(
+                QString(entries[i]).replace(QLatin1Char('&'), QLatin1String("&&"))));
+            action->setStatusTip(entries[i]);
+            action->setEnabled(true);
+            action->setVisible(true);
+        } else {
+            action->setText(PlxCommandText::Find(commands[i])->text);
+            action->setEnabled(false);
+            action->setVisible(i == 0);
+        }
     }
 }
 

@@ -5,10 +5,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/ddebuglog.h"
 #include "common/debuglogfunctions.h"
@@ -20,6 +24,7 @@
 #include "plexor/app/cplxrequestinterceptor.h"
 #include "plexor/app/cplxserverstatuses.h"
 #include "plexor/app/cplxview.h"
+#include "plexor/app/qtentryguard.h"
 #include "plexor/cplxappidregistration.h"
 #include "plexor/cplxcommandlineinfo.h"
 #include "plexor/diagnosticsswitch.h"
@@ -77,6 +82,7 @@ bool CplxApp::InitInstance(int argc, const char* const* argv) {
     //    (CPlxProfile); 6. the document template is OpenDocumentWindow.
     // 7. The main frame.
     CreateMainFrame();
+    UpdateCollectionCommands();
 
     // 8. The command line.
     const CplxCommandLineInfo commandLine = CplxCommandLineInfo::Parse(argc, argv);
@@ -96,8 +102,12 @@ bool CplxApp::InitInstance(int argc, const char* const* argv) {
         return false;
     }
 
-    // 12. The shell command.
-    if (commandLine.shellCommand == CplxCommandLineInfo::FileOpen) {
+    // 12. The shell command. A file on the command line of an installed program was the
+    //     collection to show (CLocalBrowser took it). Without a collection no page window
+    //     opens, since nothing would answer it; ShowNoCollection says why below.
+    const bool showsOwnFolder =
+        browser_.CollectionSource() == CPlxCollectionChoice::Source::ProgramFolder;
+    if (commandLine.shellCommand == CplxCommandLineInfo::FileOpen && showsOwnFolder) {
         const QString name = QString::fromLocal8Bit(commandLine.fileName);
         if (!QFileInfo(name).isReadable()) {
             QMessageBox::warning(mainFrame_, QStringLiteral("plexor"),
@@ -105,7 +115,7 @@ bool CplxApp::InitInstance(int argc, const char* const* argv) {
             return Fail(kFailure);
         }
         OpenDocumentWindow(true);
-    } else if (!OnFileNew()) {
+    } else if (browser_.HasCollection() && !OnFileNew()) {
         return Fail(kFailure);
     }
 
@@ -113,6 +123,8 @@ bool CplxApp::InitInstance(int argc, const char* const* argv) {
     if (!mainFrame_->restorePlacement())
         mainFrame_->show();
     mainFrame_->update();
+    if (!browser_.HasCollection())
+        ShowNoCollection();
     return true;
 }
 
@@ -170,6 +182,12 @@ CPlxView* CplxApp::OpenDocumentWindow(bool initialUpdate, CplxDoc* document) {
         document = new CplxDoc(mainFrame_);
     auto* view = new CPlxView(services);
     view->SetDocument(document);
+    QObject::connect(view, &CPlxView::commandStatesChanged, mainFrame_.data(), [this] {
+        GuardQtEntry("CplxApp::commandStatesChanged", [&] {
+            if (mainFrame_)
+                mainFrame_->updateCommandStates();
+        });
+    });
     if (options_.viewCreated)
         options_.viewCreated(view);
     mainFrame_->addChildFrame(view, document);
@@ -181,7 +199,26 @@ CPlxView* CplxApp::OpenDocumentWindow(bool initialUpdate, CplxDoc* document) {
 bool CplxApp::OnAppCommand(PlxCommand command) {
     switch (command) {
         case PlxCommand::FileNew:
+            if (!browser_.HasCollection()) {
+                ShowNoCollection();
+                return true;
+            }
             return OnFileNew();
+        case PlxCommand::OpenCollection:
+            if (browser_.CanOpenCollections())
+                ChooseCollection();
+            return true;
+        case PlxCommand::RecentFile1:
+        case PlxCommand::RecentFile2:
+        case PlxCommand::RecentFile3:
+        case PlxCommand::RecentFile4: {
+            const std::vector<std::string> recent = browser_.RecentCollections();
+            const size_t index =
+                static_cast<size_t>(command) - static_cast<size_t>(PlxCommand::RecentFile1);
+            if (browser_.CanOpenCollections() && index < recent.size())
+                OpenCollection(QString::fromLocal8Bit(recent[index]));
+            return true;
+        }
         case PlxCommand::FileOpen: {
             const QString name = QFileDialog::getOpenFileName(mainFrame_);
             if (!name.isEmpty())
@@ -203,6 +240,72 @@ bool CplxApp::OnAppCommand(PlxCommand command) {
         default:
             return false;
     }
+}
+
+bool CplxApp::OpenCollection(const QString& path) {
+    std::string problem;
+    if (!browser_.OpenCollection(path.toLocal8Bit().toStdString(), problem)) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("plexor"),
+                                    QString::fromLocal8Bit(problem), QMessageBox::Ok, mainFrame_);
+        box->setObjectName(QStringLiteral("OpenCollectionFailed"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        UpdateCollectionCommands();
+        return false;
+    }
+    // The server now answers at another address with another secret. (Its answers carry no
+    // freshness, so none of the old server's comes back from the cache.)
+    if (interceptor_) {
+        const char* secret = plxRequestSecret();
+        interceptor_->SetServer(QString::fromStdString(browser_.ServerAddress()),
+                                QByteArray(secret ? secret : ""));
+    }
+    // The new page window first, so that the last view is never gone in between.
+    const QList<CChildFrame*> oldFrames = mainFrame_->childFrames();
+    OnFileNew();
+    for (CChildFrame* frame : oldFrames)
+        frame->close();
+    UpdateCollectionCommands();
+    return true;
+}
+
+void CplxApp::ChooseCollection() {
+    auto* dialog = new QFileDialog(mainFrame_, QStringLiteral("Open Collection"));
+    dialog->setObjectName(QStringLiteral("OpenCollectionDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
+    if (browser_.HasCollection())
+        dialog->setDirectory(QString::fromLocal8Bit(browser_.ProgramFolder()));
+    QObject::connect(dialog, &QFileDialog::fileSelected, mainFrame_.data(),
+                     [this](const QString& folder) {
+                         GuardQtEntry("CplxApp::ChooseCollection", [&] { OpenCollection(folder); });
+                     });
+    dialog->open();
+}
+
+void CplxApp::ShowNoCollection() {
+    if (mainFrame_->findChild<QMessageBox*>(QStringLiteral("NoCollectionMessage")))
+        return;
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("plexor"),
+                                QString::fromLocal8Bit(browser_.CollectionProblem()),
+                                QMessageBox::Ok, mainFrame_);
+    box->setObjectName(QStringLiteral("NoCollectionMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    mainFrame_->statusBar()->showMessage(QStringLiteral("No collection is open"));
+}
+
+void CplxApp::UpdateCollectionCommands() {
+    mainFrame_->commandAction(PlxCommand::OpenCollection)
+        ->setVisible(browser_.CanOpenCollections());
+    QStringList entries;
+    if (browser_.CanOpenCollections()) {
+        for (const std::string& entry : browser_.RecentCollections())
+            entries.append(QString::fromLocal8Bit(entry));
+    }
+    mainFrame_->setRecentFiles(entries);
 }
 
 void CplxApp::CreateWebEngineProfile() {
@@ -231,6 +334,10 @@ void CplxApp::CreateMainFrame() {
         return view && view->OnCommand(command);
     };
     routing.application = [this](PlxCommand command) { return OnAppCommand(command); };
+    routing.viewCommandEnabled = [](QWidget* widget, PlxCommand command) -> std::optional<bool> {
+        auto* view = qobject_cast<CPlxView*>(widget);
+        return view ? view->CommandEnabled(command) : std::nullopt;
+    };
     mainFrame_->setCommandRouting(std::move(routing));
 }
 

@@ -9,12 +9,17 @@
 //      on "about:blank", then the Home command posted to the main frame), the saved
 //      placement. The first page window makes the web engine profile that sends
 //      http://localhost to the server with its secret.
+// An installed program shows the collection CLocalBrowser chose (the command line's, the one
+// opened last, the installed sample); File > Open Collection... and the recent-file entries open
+// another one in its place. With no collection, the main frame opens without a page window and
+// says why (a message box named "NoCollectionMessage").
 // The program ends when its last page view is destroyed (CPlxViewCounter posts the quit);
 // ExitInstance stops the server and destroys the windows and the web engine profile before
 // the Qt application goes.
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -73,6 +78,11 @@ public:
     CPlxView* OpenDocumentWindow(bool initialUpdate, CplxDoc* document = nullptr);
     // Application commands routed from the main frame; false for others.
     bool OnAppCommand(PlxCommand command);
+    // Shows the collection `path` names in place of the current one: the server moves there, a
+    // new page window opens on its start page and the old page windows close; the recent-file
+    // entries follow. False, with a message box ("OpenCollectionFailed") saying why, when
+    // `path` names no collection.
+    bool OpenCollection(const QString& path);
 
     CLocalBrowser& Browser() { return browser_; }
     CMainFrame* MainFrame() const;
@@ -91,6 +101,12 @@ private:
     void RunRegistration(bool unregister);
     void OnLastViewGone();
     bool Fail(int exitCode);
+    // File > Open Collection...: a folder dialog ("OpenCollectionDialog") whose choice is opened.
+    void ChooseCollection();
+    // Tells the user that there is no collection to show, and why.
+    void ShowNoCollection();
+    // The recent-file entries and Open Collection... as the browser has them.
+    void UpdateCollectionCommands();
 
     common::DDebugLog& log_;
     Options options_;

@@ -5,7 +5,14 @@
 
 CPlxRequestInterceptor::CPlxRequestInterceptor(const QString& serverAddress,
                                                const QByteArray& secret, QObject* parent)
-    : QWebEngineUrlRequestInterceptor(parent), secret_(secret) {
+    : QWebEngineUrlRequestInterceptor(parent) {
+    SetServer(serverAddress, secret);
+}
+
+void CPlxRequestInterceptor::SetServer(const QString& serverAddress, const QByteArray& secret) {
+    secret_ = secret;
+    serverHost_.clear();
+    port_ = 0;
     const qsizetype colon = serverAddress.lastIndexOf(':');
     if (colon > 0) {
         bool ok = false;
@@ -64,9 +71,12 @@ bool CPlxRequestInterceptor::IsTrustedInitiator(const QUrl& initiator) const {
 }
 
 void CPlxRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
-    if (!IsActive())
-        return;
     const QUrl url = info.requestUrl();
+    if (!IsActive()) {
+        if (IsLocalhostUrl(url))
+            info.block(true);
+        return;
+    }
     const bool local = IsLocalhostUrl(url);
     if (!local && !IsServerUrl(url))
         return;

@@ -10,6 +10,10 @@
 // After such a redirect the web engine reports the server's address for the page, so the view
 // turns it back (ToLocalUrl) before the logic or the user sees a URL.
 //
+// Without a server (no collection is open, or it could not start) requests for
+// http://localhost are blocked: nothing else on this machine may answer in the collection's
+// place.
+//
 // Only the collection, the application itself, local files and the error pages of frames
 // (CPlxErrorPageScheme) may reach the server: a request
 // for it started by an outside page is blocked, except a top-level navigation (the user
@@ -25,9 +29,12 @@ class CPlxRequestInterceptor : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:
     // `serverAddress` is "127.0.0.1:PORT" as the server reported it; `secret` the value of the
-    // secret header. An address without a port leaves every request alone.
+    // secret header. An address without a port means no server runs.
     CPlxRequestInterceptor(const QString& serverAddress, const QByteArray& secret,
                            QObject* parent = nullptr);
+
+    // The server moved (another collection was opened): its new address and secret.
+    void SetServer(const QString& serverAddress, const QByteArray& secret);
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 

@@ -1,5 +1,6 @@
 #include "plexor/app/cplxview.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -114,6 +115,30 @@ constexpr const char* kNavigateFrameScript = R"(
 // Frame navigations remembered for a frame's error page, which does not show its URL.
 constexpr qsizetype kRememberedFrameNavigations = 32;
 
+// The page's own action for an edit command.
+std::optional<QWebEnginePage::WebAction> EditAction(PlxCommand command) {
+    switch (command) {
+        case PlxCommand::EditUndo:
+            return QWebEnginePage::Undo;
+        case PlxCommand::EditRedo:
+            return QWebEnginePage::Redo;
+        case PlxCommand::EditCut:
+            return QWebEnginePage::Cut;
+        case PlxCommand::EditCopy:
+            return QWebEnginePage::Copy;
+        case PlxCommand::EditPaste:
+            return QWebEnginePage::Paste;
+        case PlxCommand::EditSelectAll:
+            return QWebEnginePage::SelectAll;
+        default:
+            return std::nullopt;
+    }
+}
+
+constexpr PlxCommand kEditCommands[] = {PlxCommand::EditUndo,  PlxCommand::EditRedo,
+                                        PlxCommand::EditCut,   PlxCommand::EditCopy,
+                                        PlxCommand::EditPaste, PlxCommand::EditSelectAll};
+
 QString RandomToken() {
     const quint64 random[2] = {QRandomGenerator::system()->generate64(),
                                QRandomGenerator::system()->generate64()};
@@ -130,6 +155,12 @@ CPlxView::CPlxView(const Services& services, QWidget* parent)
     setPage(page_);
     connect(page_, &QWebEnginePage::loadingChanged, this, &CPlxView::handleLoadingChanged);
     connect(page_, &QWebEnginePage::titleChanged, this, &CPlxView::handleTitleChanged);
+    // The page keeps its edit actions on or off as its focus and selection allow; the main
+    // frame's Edit menu follows them.
+    for (PlxCommand command : kEditCommands) {
+        connect(page_->action(*EditAction(command)), &QAction::changed, this,
+                &CPlxView::commandStatesChanged);
+    }
     scriptToken_ = RandomToken();
     InstallCommandLinkScript();
     InstallFrameReportScripts();
@@ -140,6 +171,8 @@ CPlxView::CPlxView(const Services& services, QWidget* parent)
 CPlxView::~CPlxView() {
     // The page outlives this object's own members; nothing it reports may reach them now.
     disconnect(page_, nullptr, this, nullptr);
+    for (PlxCommand command : kEditCommands)
+        disconnect(page_->action(*EditAction(command)), nullptr, this, nullptr);
     page_->DetachView();
     controller_.reset();
 }
@@ -151,11 +184,22 @@ void CPlxView::OnInitialUpdate() {
 bool CPlxView::OnCommand(PlxCommand command) {
     if (controller_->OnCommand(command))
         return true;
+    if (const std::optional<QWebEnginePage::WebAction> action = EditAction(command)) {
+        page_->triggerAction(*action);
+        return true;
+    }
     if (command == PlxCommand::CloseDocument) {
         CloseDocument();
         return true;
     }
     return false;
+}
+
+std::optional<bool> CPlxView::CommandEnabled(PlxCommand command) const {
+    const std::optional<QWebEnginePage::WebAction> action = EditAction(command);
+    if (!action)
+        return std::nullopt;
+    return page_->action(*action)->isEnabled();
 }
 
 void CPlxView::SetDocument(CplxDoc* document) {

@@ -56,6 +56,7 @@
 #include <QWebEngineView>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "plexor/cplxviewcontroller.h"
 #include "plexor/iplxview.h"
@@ -97,8 +98,12 @@ public:
     // The view's first showing: opens "about:blank".
     void OnInitialUpdate();
     // Runs a view command (navigation, text size, print, pending navigation, close of the
-    // document); false for a command that is not the view's.
+    // document, and the edit commands, which the page runs as its own actions); false for a
+    // command that is not the view's.
     bool OnCommand(PlxCommand command);
+    // Whether the page allows an edit command now (its action's state: Copy and Cut need a
+    // selection, all of them a focused frame); no value for the view's other commands.
+    std::optional<bool> CommandEnabled(PlxCommand command) const;
 
     // The document whose title this view sets; may be null.
     void SetDocument(CplxDoc* document);
@@ -127,6 +132,8 @@ signals:
     void navigateError(const QUrl& url, quint32 statusCode, const QString& frameName);
     // The document title was set by the title rule.
     void documentTitleSet(const QString& title);
+    // An edit command was switched on or off (CommandEnabled).
+    void commandStatesChanged();
 
 protected:
     bool event(QEvent* event) override;

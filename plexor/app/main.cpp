@@ -22,6 +22,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "common/dcrashhandler.h"
 #include "common/ddebuglog.h"
@@ -29,6 +30,7 @@
 #include "platform/programpath.h"
 #include "plexor/app/cplxapp.h"
 #include "plexor/app/cplxview.h"
+#include "plexor/cplxcommandlineinfo.h"
 #include "ui/displaycheck.h"
 
 using namespace common;
@@ -42,16 +44,21 @@ constexpr const char* kCrashMessageSwitch = "--crash-message";
 
 constexpr const char* kUsage =
     "Usage: plexor [/L] [/Register | /Unregister | /Embedding] [FILE]\n"
-    "Shows the document collection that the program's folder belongs to: the program sits in\n"
-    "the collection's data folder, reads plexor.ini beside it and serves the folder to its\n"
-    "page windows as http://localhost/.\n"
+    "Shows a document collection: reads plexor.ini in the collection's data folder and serves\n"
+    "that folder to its page windows as http://localhost/. A copy of the program placed in a\n"
+    "collection's data folder shows that collection. Installed (its folder holds no\n"
+    "collection), it shows the collection FILE names, else the one opened last, else the\n"
+    "installed sample collection; File > Open Collection... opens another one.\n"
     "  /L          writes a diagnostic log, Tolvenix_plexor.log in the temporary folder (any\n"
     "              argument that starts with \"/\" or \"-\" and has L or l second: -L, /log)\n"
     "  /Register, /RegServer      writes the program's AppID entry into the HKCR hive, ends\n"
     "  /Unregister, /UnregServer  removes that entry, then ends\n"
     "  /Embedding, /Automation    ends at once: there is nothing to embed or automate\n"
-    "  FILE        opens an empty page window for a readable FILE instead of the start page\n"
-    "Switches begin with \"/\" or \"-\" and are compared without regard to case.\n"
+    "  FILE        installed: the collection to show, its data folder, a file in it, or a\n"
+    "              file:// URL of either; a copy in a data folder opens an empty page window\n"
+    "              for a readable FILE instead of the start page\n"
+    "Switches begin with \"/\" or \"-\" and are compared without regard to case; an argument\n"
+    "that begins with \"/\" and holds another \"/\" is a path.\n"
     "  plexor --help | --version\n";
 
 int ShowCrashMessage(int argc, char* argv[]) {
@@ -112,7 +119,11 @@ int main(int argc, char* argv[]) {
             }
         });
     };
-    CplxApp app(CplxApp::SystemEnvironment(), g_log, options);
+    LocalBrowserEnvironment environment = CplxApp::SystemEnvironment();
+    const CplxCommandLineInfo commandLine = CplxCommandLineInfo::Parse(argc, argv);
+    if (commandLine.shellCommand == CplxCommandLineInfo::FileOpen)
+        environment.collectionPath = commandLine.fileName;
+    CplxApp app(std::move(environment), g_log, options);
     homeUrl = QString::fromStdString(CLocalBrowser::MakeLocalUrl(app.Browser().HomePage()));
 
     std::string program;

@@ -131,9 +131,9 @@ public:
     std::vector<std::string> calls;
 };
 
-// A collection in a temporary folder: <base>/top/root/data holds the program file "plexor" and
-// "plexor.ini", <base>/top/root/cgi-bin the programs; the registry hives and the user's
-// temporary folder lie in <base> as well.
+// A collection in a temporary folder: <base>/top/root/data holds the program file "plexor", the
+// home page "index.html" and (written by the test) "plexor.ini", <base>/top/root/cgi-bin the
+// programs; the registry hives and the user's temporary folder lie in <base> as well.
 class CollectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -148,6 +148,7 @@ protected:
         fs::create_directories(base_ / "registry");
         fs::create_directories(temp_);
         writeText(data_ / "plexor", "program");
+        writeText(data_ / "index.html", "<p>home</p>");
         ::setenv("TOLVENIX_REGISTRY_DIR", (base_ / "registry").c_str(), 1);
         savedTmpdir_ = ::getenv("TMPDIR") ? ::getenv("TMPDIR") : "";
         ::setenv("TMPDIR", temp_.c_str(), 1);

@@ -36,6 +36,14 @@ TEST(CommandLineTest, Table) {
         {{"-automation"}, Info::FileNew, "", false, true},
         {{"/Registered"}, Info::FileNew, "", false, false},
         {{"Register"}, Info::FileOpen, "Register", false, false},
+        // An absolute path is no switch, though it begins with "/": the collection to open.
+        {{"/L", "/media/cd/harbour/data"}, Info::FileOpen, "/media/cd/harbour/data", false, false},
+        {{"/lib/harbour/data/"}, Info::FileOpen, "/lib/harbour/data/", false, false},
+        {{"file:///media/cd/data/a.htm"},
+         Info::FileOpen,
+         "file:///media/cd/data/a.htm",
+         false,
+         false},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"plexor"};

@@ -180,6 +180,8 @@ TEST(DiagnosticsSwitchTest, Table) {
         {{"plexor", "/x"}, false},
         {{"plexor", "-"}, false},
         {{"plexor", "--log"}, false},
+        {{"plexor", "/lib/harbour/data"}, false},
+        {{"plexor", "/local/harbour/data", "/L"}, true},
         {{"/L"}, false},
         {{"plexor"}, false},
     };

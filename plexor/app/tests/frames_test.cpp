@@ -25,7 +25,9 @@
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,12 @@ protected:
                 applicationCommands_.push_back(id(command));
                 return true;
             },
+            [this](QWidget*, PlxCommand command) -> std::optional<bool> {
+                const auto state = viewCommandStates_.find(id(command));
+                if (state == viewCommandStates_.end())
+                    return std::nullopt;
+                return state->second;
+            },
         });
         return *frame_;
     }
@@ -150,6 +158,7 @@ protected:
     std::vector<std::pair<QWidget*, int>> viewCommands_;
     std::vector<int> applicationCommands_;
     bool viewTakes_ = true;
+    std::map<int, bool> viewCommandStates_;  // what the views say of their commands' state
 };
 
 TEST_F(FramesTest, MenusFollowThePageWindows) {
@@ -276,6 +285,26 @@ TEST_F(FramesTest, CommandsGoToTheViewThenTheFrameThenTheApplication) {
     pressKey(frame, Qt::Key_W, Qt::ControlModifier);
     settle();
     EXPECT_TRUE(frame.childFrames().isEmpty()) << "Ctrl+W closed the page window";
+}
+
+// A view command is on while a view is active and as far as that view says; the Edit menu asks
+// again when it opens.
+TEST_F(FramesTest, ViewCommandsFollowTheViewsState) {
+    CMainFrame& frame = makeFrame();
+    showActive(frame);
+    EXPECT_FALSE(frame.commandAction(C::EditPaste)->isEnabled()) << "no view";
+    addPage(frame, "p");
+    viewCommandStates_ = {{id(C::EditCopy), false}, {id(C::EditPaste), true}};
+    frame.updateCommandStates();
+    EXPECT_FALSE(frame.commandAction(C::EditCopy)->isEnabled());
+    EXPECT_TRUE(frame.commandAction(C::EditPaste)->isEnabled());
+    EXPECT_TRUE(frame.commandAction(C::EditSelectAll)->isEnabled()) << "the view says nothing";
+
+    viewCommandStates_[id(C::EditCopy)] = true;
+    auto* edit = frame.findChild<QMenu*>("IDR_129_Edit");
+    ASSERT_NE(edit, nullptr);
+    emit edit->aboutToShow();
+    EXPECT_TRUE(frame.commandAction(C::EditCopy)->isEnabled());
 }
 
 TEST_F(FramesTest, ThemesCycleWithNextAndMoveTheRadioMark) {

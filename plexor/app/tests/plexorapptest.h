@@ -25,6 +25,7 @@
 #include "plexor/app/cmainframe.h"
 #include "plexor/app/cplxapp.h"
 #include "plexor/app/cplxview.h"
+#include "plexor/cplxcommandlineinfo.h"
 #include "testsupport/windowtests.h"
 
 // Qt texts in gtest messages.
@@ -110,11 +111,16 @@ protected:
     CplxApp& StartApp(std::vector<std::string> arguments = {}) {
         return StartAppIn(DataFolder(), std::move(arguments));
     }
-    // The same for a collection whose data folder is `dataFolder`.
-    CplxApp& StartAppIn(const fs::path& dataFolder, std::vector<std::string> arguments = {}) {
+    // The same for a program in `programFolder`: a collection's data folder, or a folder that
+    // holds none (an installed program's), whose sample collection is then the one
+    // LocalBrowserEnvironment::InstalledSampleFolder names for it. The collection named by
+    // the arguments is taken as the program takes it.
+    CplxApp& StartAppIn(const fs::path& programFolder, std::vector<std::string> arguments = {}) {
         log_ = std::make_unique<common::DDebugLog>("Tolvenix_plexor.log");
         LocalBrowserEnvironment environment = CplxApp::SystemEnvironment();
-        environment.programFileName = (dataFolder / "plexor").string();
+        environment.programFileName = (programFolder / "plexor").string();
+        environment.installedSampleFolder =
+            LocalBrowserEnvironment::InstalledSampleFolder(programFolder.string());
         // The diagnostics the tests switch on stay out of the journal of whoever runs them.
         environment.sendDebugOutputToJournal = nullptr;
         environment.openInShell = [this](const std::string& url) {
@@ -134,11 +140,15 @@ protected:
                                  failedFrames_.append(frame);
                              });
         };
-        app_ = std::make_unique<CplxApp>(environment, *log_, options);
         arguments.insert(arguments.begin(), "plexor");
         std::vector<const char*> argv;
         for (const std::string& argument : arguments)
             argv.push_back(argument.c_str());
+        const CplxCommandLineInfo commandLine =
+            CplxCommandLineInfo::Parse(static_cast<int>(argv.size()), argv.data());
+        if (commandLine.shellCommand == CplxCommandLineInfo::FileOpen)
+            environment.collectionPath = commandLine.fileName;
+        app_ = std::make_unique<CplxApp>(environment, *log_, options);
         started_ = app_->InitInstance(static_cast<int>(argv.size()), argv.data());
         return *app_;
     }
