@@ -178,6 +178,14 @@ if(TOLVENIX_TESTS)
         LABELS "install;slow"
         TIMEOUT 900
         ENVIRONMENT "TOLVENIX_PROGRAMS=${tolvenix_programs_text};TOLVENIX_WINDOW_PROGRAMS=${tolvenix_window_programs_text};BINDIR=${CMAKE_INSTALL_BINDIR};LIBDIR=${CMAKE_INSTALL_LIBDIR};INCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR};DATADIR=${CMAKE_INSTALL_DATADIR};MANDIR=${CMAKE_INSTALL_MANDIR}")
+    # Each window program started as the desktop menu starts it, from an installation.
+    add_test(NAME installed_programs_start_from_the_menu
+             COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/tests/menu-start-test
+                     ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    set_tests_properties(installed_programs_start_from_the_menu PROPERTIES
+        LABELS "install;slow"
+        TIMEOUT 600
+        ENVIRONMENT "TOLVENIX_WINDOW_PROGRAMS=${tolvenix_window_programs_text};BINDIR=${CMAKE_INSTALL_BINDIR};DATADIR=${CMAKE_INSTALL_DATADIR}")
 endif()
 
 # Debian packages of these components (make package).
