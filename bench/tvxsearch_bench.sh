@@ -11,21 +11,32 @@
 # 10 s, the XML reply of one request); Omega has no server of its own, so that figure stands
 # alone.
 #
-# Usage: bash bench/tvxsearch_bench.sh
+# With "hostile", only the server beside clients that misbehave, on the same index: the answer
+# time of a normal search (XML, 10 documents) alone, beside 50 clients that send a header byte
+# a second, after 200 keep-alive connections that stay idle, and of the request
+# "*e* or *e* or ..." (500 words, 3.5 KB; its answer is awaited 120 s, or until the server
+# holds 4 GB); the server's memory (VmRSS, peak VmHWM) after each step, and whether it still
+# works for a client that has gone.
+#
+# Usage: bash bench/tvxsearch_bench.sh [hostile]
 #   BUILD=build-bench   build folder (tvxsearch built there in Release)
 #   CORPUS=DIR          where ../shared/bench-data/corpus.sh puts the corpus
 #   ROUNDS=7            rounds (at least 5)
+#   TVXSEARCH=PROGRAM   with hostile: the program to measure instead of BUILD's
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build-bench}
 CORPUS=${CORPUS:-$BUILD/data/corpus}
 ROUNDS=${ROUNDS:-7}
+MODE=${1:-compare}
 omega=/usr/lib/cgi-bin/omega/omega
 
-for tool in omindex wrk python3; do
+tools="omindex wrk python3"
+[ "$MODE" = hostile ] && tools=python3
+for tool in $tools; do
     command -v "$tool" >/dev/null || { echo "tvxsearch_bench: $tool is missing (bash scripts/deps bench)" >&2; exit 1; }
 done
-[ -x "$omega" ] || { echo "tvxsearch_bench: $omega is missing (bash scripts/deps bench)" >&2; exit 1; }
+[ "$MODE" = hostile ] || [ -x "$omega" ] || { echo "tvxsearch_bench: $omega is missing (bash scripts/deps bench)" >&2; exit 1; }
 
 mkdir -p "$CORPUS"
 CORPUS=$(realpath "$CORPUS")
@@ -34,16 +45,167 @@ if [ ! -s "$CORPUS/SIZES" ]; then
 fi
 data="$CORPUS/medium"
 
-if [ ! -f "$BUILD/build.ninja" ]; then
-    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVENIX_TESTS=OFF \
-        -DTOLVENIX_BENCH=ON >/dev/null
+if [ -n "${TVXSEARCH:-}" ] && [ "$MODE" = hostile ]; then
+    tvxsearch=$(realpath "$TVXSEARCH")
+else
+    if [ ! -f "$BUILD/build.ninja" ]; then
+        cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVENIX_TESTS=OFF \
+            -DTOLVENIX_BENCH=ON >/dev/null
+    fi
+    ninja -C "$BUILD" -j2 tvxsearch >/dev/null
+    tvxsearch="$PWD/$BUILD/tvxsearch/tvxsearch"
 fi
-ninja -C "$BUILD" -j2 tvxsearch >/dev/null
-tvxsearch="$PWD/$BUILD/tvxsearch/tvxsearch"
 
 work=$(mktemp -d /tmp/tvxsearch-bench-XXXXXX)
 server=
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+
+if [ "$MODE" = hostile ]; then
+    echo "indexing $data ..."
+    "$tvxsearch" --build-index --index "$work/root/medium" --documents "$data" >/dev/null
+    "$tvxsearch" --serve 127.0.0.1:0 --index-root "$work/root" >"$work/serve.out" &
+    server=$!
+    for _ in $(seq 100); do
+        grep -q serving "$work/serve.out" 2>/dev/null && break
+        sleep 0.1
+    done
+    port=$(sed -n 's/^tvxsearch: serving http:.*:\([0-9]*\)\/$/\1/p' "$work/serve.out")
+    echo "$tvxsearch on port $port"
+    python3 -u - "$port" "$server" <<'PY'
+import socket, statistics, sys, threading, time, urllib.parse
+
+port, pid = int(sys.argv[1]), int(sys.argv[2])
+SEARCH = "/?index=medium&returnXml=Yes&request=database&count=10"
+LIMIT = 60.0
+
+
+def memory():
+    fields = {}
+    for line in open(f"/proc/{pid}/status"):
+        if line.startswith(("VmRSS:", "VmHWM:")):
+            fields[line.split(":")[0]] = int(line.split()[1]) // 1024
+    return f"RSS {fields['VmRSS']} MB, peak {fields['VmHWM']} MB"
+
+
+def cpu_seconds():
+    parts = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(parts[11]) + int(parts[12])) / 100
+
+
+def timed_get(target, limit=LIMIT, memory_cap_mb=None):
+    """Seconds until the whole reply came (None: not in time, or the server passed the memory
+    cap), its status and size."""
+    start = time.monotonic()
+    s = socket.create_connection(("127.0.0.1", port))
+    s.settimeout(0.5)
+    data = b""
+    try:
+        s.sendall(f"GET {target} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n".encode())
+        while time.monotonic() - start < limit:
+            try:
+                chunk = s.recv(65536)
+            except socket.timeout:
+                if memory_cap_mb and int(memory().split()[1]) > memory_cap_mb:
+                    print(f"  (the server held over {memory_cap_mb} MB after "
+                          f"{time.monotonic() - start:.0f} s: no longer awaited)")
+                    break
+                continue
+            if not chunk:
+                return time.monotonic() - start, data[9:12].decode(errors="replace"), len(data)
+            data += chunk
+    except OSError:
+        pass
+    finally:
+        s.close()
+    return None, "-", len(data)
+
+
+def median_get(target, rounds=5):
+    times = []
+    for _ in range(rounds):
+        t, status, size = timed_get(target)
+        if t is None:
+            return None, status, size
+        times.append(t)
+    return statistics.median(times), status, size
+
+
+def shown(t, limit=LIMIT):
+    return f"not answered in {limit:.0f} s" if t is None else f"{t * 1000:.0f} ms"
+
+
+t, status, size = median_get(SEARCH)
+print(f"normal search alone (median of 5): {shown(t)}, status {status}, {size} bytes; {memory()}")
+
+slow = [socket.create_connection(("127.0.0.1", port)) for _ in range(50)]
+for s in slow:
+    s.sendall(b"GET /?index=medium HTTP/1.1\r\n")
+stop = threading.Event()
+
+
+def trickle():
+    while not stop.is_set():
+        for s in slow:
+            try:
+                s.send(b"X")
+            except OSError:
+                pass
+        stop.wait(1.0)
+
+
+thread = threading.Thread(target=trickle)
+thread.start()
+time.sleep(1.5)
+t, status, _ = timed_get(SEARCH)
+print(f"beside 50 slow clients: {shown(t)}, status {status}; {memory()}")
+stop.set()
+thread.join()
+for s in slow:
+    s.close()
+
+idle = [socket.create_connection(("127.0.0.1", port)) for _ in range(200)]
+for s in idle:
+    s.sendall(f"GET {SEARCH} HTTP/1.1\r\nHost: x\r\n\r\n".encode())
+start = time.monotonic()
+answered = 0
+for s in idle:
+    s.settimeout(max(0.1, LIMIT - (time.monotonic() - start)))
+    try:
+        data = b""
+        while b"\r\n\r\n" not in data:
+            data += s.recv(65536) or b"\r\n\r\n"  # closed: no answer
+        head, _, body = data.partition(b"\r\n\r\n")
+        length = [l for l in head.split(b"\r\n") if l.lower().startswith(b"content-length")]
+        while len(body) < int(length[0].split(b":")[1]):
+            piece = s.recv(65536)
+            if not piece:
+                raise OSError("closed")
+            body += piece
+        answered += 1
+    except (OSError, IndexError):
+        pass
+took = time.monotonic() - start
+t, status, _ = timed_get(SEARCH)
+print(f"200 keep-alive requests: {answered} answered in {took:.1f} s; then, while they stay open, "
+      f"a search: {shown(t)}, status {status}; {memory()}")
+for s in idle:
+    s.close()
+
+words = " or ".join(["*e*"] * 500)
+target = "/?index=medium&returnXml=Yes&count=10&request=" + urllib.parse.quote(words)
+t, status, size = timed_get(target, 120, memory_cap_mb=4096)
+print(f"'*e* or ...' ({len(words)} bytes): {shown(t, 120)}, status {status}, {size} bytes; "
+      f"{memory()}")
+if t is None:
+    before = cpu_seconds()
+    time.sleep(10)
+    print(f"  after its client went: {cpu_seconds() - before:.1f} s of processor time in the next "
+          f"10 s; {memory()}")
+t, status, size = median_get(SEARCH)
+print(f"normal search after it: {shown(t)}, status {status}; {memory()}")
+PY
+    exit 0
+fi
 
 echo "indexing $data for both ..."
 "$tvxsearch" --build-index --index "$work/root/medium" --documents "$data" >/dev/null

@@ -232,11 +232,13 @@ TEST_F(WebServerTest, SlowClientsDoNotStopASearch) {
 // Two hundred connections that stay open after their answer do not delay a new search, and the
 // server ends them after its idle time.
 TEST_F(WebServerTest, IdleConnectionsDoNotDelayASearchAndAreClosed) {
+    // Each asks for an index that is not there: a quick answer that keeps the connection, so
+    // that all are idle well within the server's idle time.
     std::vector<int> idle;
     for (int i = 0; i < 200; ++i) {
         const int sock = plxprot::test::connectTo(port);
         ASSERT_GE(sock, 0);
-        plxprot::test::sendText(sock, get(search));
+        plxprot::test::sendText(sock, get("/?index=nothing&returnXml=Yes&request=a"));
         idle.push_back(sock);
     }
     int answered = 0;
@@ -244,7 +246,7 @@ TEST_F(WebServerTest, IdleConnectionsDoNotDelayASearchAndAreClosed) {
     for (int sock : idle) {
         const int left = static_cast<int>(
             std::chrono::duration_cast<std::chrono::seconds>(setupEnd - Clock::now()).count());
-        answered += readOneReply(sock, std::max(left, 1)).status == 200 ? 1 : 0;
+        answered += readOneReply(sock, std::max(left, 1)).status == 404 ? 1 : 0;
     }
     EXPECT_EQ(answered, 200);
 
