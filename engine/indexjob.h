@@ -36,7 +36,11 @@ enum IndexStep {
 // AbortThreadImmediate) leaves the index exactly as it was before the job. A compress builds
 // the compacted copy beside the folder ("<folder>.compact-tmp") and swaps it in; cut short at
 // any instant, it leaves the old or the new index, which the next search, verify or job finds
-// (a job that writes moves it back into place first). Verify only reads the index.
+// (a job that writes moves it back into place first). Verify only reads the index. A job with
+// any other action holds the index's write lock (the file "tvxen600.lock" in the index folder)
+// from its start to its end, so that two never change one index at once: the second fails at
+// once with "Index PATH: DatabaseLockError: Unable to get write lock on PATH: already locked",
+// the error Xapian gives a second writer, and changes nothing.
 class IndexJob {
 public:
     explicit IndexJob(std::shared_ptr<detail::ServerCore> core);

@@ -12,6 +12,7 @@
 #include "tvxen600/index/documentwords.h"
 #include "tvxen600/index/indexcheck.h"
 #include "tvxen600/index/indexfolder.h"
+#include "tvxen600/index/indexlock.h"
 #include "tvxen600/index/indexrun.h"
 #include "tvxen600/index/termprefixes.h"
 #include "tvxen600/search/rangecondition.h"
@@ -386,22 +387,35 @@ void observeCompressSteps(std::function<void(CompressStep)> observer) {
 
 // Every instant leaves a whole index in the folder or, between the two renames, in the previous
 // copy (see indexfolder.h); the job started with the folder recovered, so what lies beside it now
-// is remains.
-void IndexRun::Compress() {
+// is remains. The job holds the index's write lock throughout, and Xapian's own write lock on the
+// index is held until the copy has taken its place, which keeps out writers outside the engine.
+void IndexRun::Compress(IndexLock& lock) {
     const std::string& path = request_.indexPath;
     const std::string copy = compactedCopyFolder(path);
     const std::string previous = previousCopyFolder(path);
     std::error_code ec;
     try {
+        Xapian::WritableDatabase writers(path, Xapian::DB_OPEN);
         fs::remove_all(copy, ec);
         Xapian::Database(path).compact(copy, 0, static_cast<int>(kIndexBlockSize));
         reached(CompressStep::kCopied);
+        // Locked before it takes the index's place, so that the index's name never leads to
+        // an unlocked index while this job runs.
+        std::string why;
+        if (!lock.Extend(copy, why)) {
+            control_.AddError("Unable to compress " + path + ": " + why);
+            fs::remove_all(copy, ec);
+            return;
+        }
         fs::remove_all(previous, ec);
         fs::rename(path, previous);
         reached(CompressStep::kMovedAside);
         fs::rename(copy, path);
         reached(CompressStep::kReplaced);
+        writers.close();
         fs::remove_all(previous, ec);
+    } catch (const Xapian::DatabaseLockError& e) {
+        control_.AddError("Index " + path + ": " + e.get_description());
     } catch (const Xapian::Error& e) {
         control_.AddError("Unable to compress " + path + ": " + e.get_description());
         fs::remove_all(copy, ec);

@@ -9,6 +9,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kLockFileName = "tvxen600.lock";
+
 // `index` without the separators that may end it, so that a suffix names a sibling.
 std::string folderName(const std::string& index) {
     std::string name = index;
@@ -18,7 +20,31 @@ std::string folderName(const std::string& index) {
     return name;
 }
 
+// True when `folder` holds nothing but, at most, its lock file.
+bool emptyButTheLock(const std::string& folder) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        if (it->path().filename() != kLockFileName) {
+            return false;
+        }
+    }
+    return !ec;
+}
+
 }  // namespace
+
+std::string indexFolderName(const std::string& index) {
+    return folderName(index);
+}
+
+std::string indexLockFile(const std::string& folder) {
+    const std::string name = folderName(folder);
+    if (name.empty()) {
+        return kLockFileName;
+    }
+    return name + (name.back() == '/' ? "" : "/") + kLockFileName;
+}
 
 bool holdsIndex(const std::string& folder) {
     std::error_code ec;
@@ -76,12 +102,14 @@ bool recoverIndexFolder(const std::string& index, std::string& error) {
     const std::string copy = compactedCopyFolder(index);
     std::error_code ec;
     if (!holdsIndex(index) && holdsIndex(previous)) {
-        // An empty folder is what a failed open may have left; rename replaces it.
-        if (fs::exists(index, ec) && !fs::is_empty(index, ec)) {
+        // An empty folder is what a failed open may have left, its lock file what a job that
+        // looked for the index meanwhile made; rename replaces the folder once it is empty.
+        if (fs::exists(index, ec) && !emptyButTheLock(index)) {
             error = "The index " + index + " was being compressed; its previous copy is in " +
                     previous + " but " + index + " holds other files";
             return false;
         }
+        fs::remove(indexLockFile(index), ec);
         fs::rename(previous, folderName(index), ec);
         if (ec) {
             error =

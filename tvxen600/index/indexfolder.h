@@ -16,6 +16,13 @@ namespace tvxengine::detail {
 // True when `folder` holds a Xapian database.
 bool holdsIndex(const std::string& folder);
 
+// `index` without the separators that may end it: "/data/index/" => "/data/index".
+std::string indexFolderName(const std::string& index);
+
+// The lock file of the index write lock inside `folder` (indexlock.h):
+//   "/data/index/" => "/data/index/tvxen600.lock"
+std::string indexLockFile(const std::string& folder);
+
 // Where a compress of `index` keeps the compacted copy, and the index while it is moved aside:
 // beside the index folder, whatever separators end its name.
 //   "/data/index/" => "/data/index.compact-tmp", "/data/index.compact-old"
@@ -36,10 +43,11 @@ bool isRemoteIndex(const std::string& index);
 // remote address is a Xapian::InvalidArgumentError.
 Xapian::Database openIndexForReading(const std::string& index);
 
-// Puts the index `index` in order before a job changes it: when the folder is missing (or
-// empty) and a previous copy is whole, the copy moves back; remains of a compress beside a
-// whole index are removed. False with `error` when a whole previous copy waits but the folder
-// holds something else, so that nothing is built over the lost index.
+// Puts the index `index` in order before a job changes it; the caller holds the index's write
+// lock. When the folder is missing (or empty but for its lock file) and a previous copy is
+// whole, the copy moves back; remains of a compress beside a whole index are removed. False with
+// `error` when a whole previous copy waits but the folder holds something else, so that nothing
+// is built over the lost index.
 bool recoverIndexFolder(const std::string& index, std::string& error);
 
 }  // namespace tvxengine::detail

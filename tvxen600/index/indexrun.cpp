@@ -5,6 +5,7 @@
 #include "engine/indexjob.h"
 #include "engine/jobstatushandler.h"
 #include "tvxen600/index/indexfolder.h"
+#include "tvxen600/index/indexlock.h"
 #include "tvxen600/index/indexsettings.h"
 #include "tvxen600/support/namepattern.h"
 
@@ -85,17 +86,26 @@ void IndexRun::Run() {
     }
     std::error_code ec;
     const bool writes = request_.create || request_.add || request_.removeDeleted || request_.merge;
-    // A compress that was cut short is recovered before anything would build a new index in
-    // place of the lost one; readers only look where the index is.
+    // A job that changes the index holds its write lock from here to its end; a second one is
+    // told at once that the index is in use. A compress that was cut short is recovered under
+    // the lock before anything would build a new index in place of the lost one; readers only
+    // look where the index is.
+    IndexLock lock;
     if (writes || request_.compress) {
         std::string why;
-        if (!recoverIndexFolder(path, why)) {
+        const IndexLock::Outcome outcome = lock.Acquire(path, writes, why);
+        if (outcome == IndexLock::Outcome::kInUse || outcome == IndexLock::Outcome::kFailed) {
+            control_.AddError(outcome == IndexLock::Outcome::kInUse ? inUseMessage(path) : why);
+            Step(kStepDone);
+            return;
+        }
+        if (outcome == IndexLock::Outcome::kLocked && !recoverIndexFolder(path, why)) {
             control_.AddError(why);
             Step(kStepDone);
             return;
         }
     }
-    const bool existed = fs::exists(path, ec);
+    const bool hadIndex = holdsIndex(path);
     bool undone = false;
     int stop = 0;
     if (writes) {
@@ -155,13 +165,14 @@ void IndexRun::Run() {
             }
             undone = true;
         }
-        if (undone && !existed) {
+        // A folder this job made goes again with the job; one that was there stays.
+        if (undone && lock.MadeFolder()) {
             fs::remove_all(path, ec);
         }
         if (undone) {
             // The database as it was: reread its counters.
             try {
-                if (existed) {
+                if (hadIndex) {
                     Xapian::Database before(path);
                     docsInIndex = before.get_doccount();
                     wordsInIndex = static_cast<long long>(before.get_total_length());
@@ -176,12 +187,15 @@ void IndexRun::Run() {
     }
     if (!undone && stop == 0 && request_.compress) {
         Step(kStepCompressing);
-        Compress();
+        Compress(lock);
     }
     if (!undone && stop == 0 && request_.verify) {
         Step(kStepVerifying);
         Verify(readableIndexFolder(path));
     }
+    // Released before the end is announced, so that a program may start its next job on the
+    // index from there.
+    lock.Release();
     percentDone = 100;
     if (request_.handler != nullptr) {
         request_.handler->ReceiveProgress(100);

@@ -70,6 +70,8 @@ enum class CompressStep { kCopied, kMovedAside, kReplaced };
 // (none when empty). An exception it throws leaves the folders as they are at that instant.
 void observeCompressSteps(std::function<void(CompressStep)> observer);
 
+class IndexLock;
+
 class IndexRun {
 public:
     IndexRun(std::shared_ptr<ServerCore> core, IndexRequest request);
@@ -114,7 +116,9 @@ private:
     // Replaces the documents of the record's name, or with `alongside` adds one more of it.
     void StoreOne(const DocRecord& record, Xapian::Document& document, bool alongside = false);
     void IndexOne(const std::string& name, ParsedDocument& doc, DocRecord& record, bool alongside);
-    void Compress();
+    // Compacts the index into a new copy and swaps it in; `lock` is the job's write lock, which
+    // comes to cover the copy too.
+    void Compress(IndexLock& lock);
     void Verify(const std::string& folder);
 
     std::shared_ptr<ServerCore> core_;
