@@ -1,6 +1,5 @@
 #include "samplekit/samplefolders.h"
 
-#include "common/temporaryfiles.h"
 #include "platform/programpath.h"
 #include "platform/xdgfolders.h"
 
@@ -14,7 +13,9 @@ SampleFolders SampleFolders::ForProgram(const std::string& name) {
         folders.data = data + "/tolvenix/" + name;
         folders.defaultIndex = folders.data + "/index";
     }
-    folders.debugLog = common::temporaryPath("debuglog.txt");
+    // A name without a folder: the engine keeps it in the private temporary folder, and writes
+    // no log (and says so) when there is none, rather than anywhere else.
+    folders.debugLog = "debuglog.txt";
     return folders;
 }
 

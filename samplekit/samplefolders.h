@@ -14,7 +14,8 @@ struct SampleFolders {
     // "<XDG data folder>/tolvenix/<name>" (the engine's PrivateDir); empty when there is no
     // home folder. Not created here.
     std::string data;
-    // "debuglog.txt" in the user's private temporary folder.
+    // The engine's debug log, "debuglog.txt": a name without a folder, which the engine keeps in
+    // the user's private temporary folder.
     std::string debugLog;
     // "<data>/index": the index a sample builds when no index path is saved.
     std::string defaultIndex;

@@ -18,5 +18,16 @@ TEST(SampleFoldersTest, WritableFilesLieInTheUsersDataFolder) {
     EXPECT_EQ(folders.program, std::filesystem::canonical("/proc/self/exe").parent_path().string());
 }
 
+// With no usable temporary folder the log used to become "/debuglog.txt", at the root; it is a
+// name without a folder now, which the engine refuses to place anywhere but the private
+// temporary folder.
+TEST(SampleFoldersTest, TheDebugLogNeverFallsBackToTheRoot) {
+    const std::string notAFolder = "/proc/self/exe";
+    ::setenv("TMPDIR", notAFolder.c_str(), 1);
+    const SampleFolders folders = SampleFolders::ForProgram("velmora");
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(folders.debugLog, "debuglog.txt");
+}
+
 }  // namespace
 }  // namespace samplekit

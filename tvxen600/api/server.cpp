@@ -48,6 +48,31 @@ bool usableFolder(const std::string& folder, std::string& why) {
     return false;
 }
 
+// Tells the message handler, once, why the debug log is not written; without a handler the
+// next Initialize does, and lists it in its results.
+void tellLogProblem(detail::ServerCore& core, const std::string& problem) {
+    ServerMessageHandler* handler = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        if (problem.empty() || core.messageHandler == nullptr) {
+            core.logProblemSent.clear();
+        } else if (problem != core.logProblemSent) {
+            core.logProblemSent = problem;
+            handler = core.messageHandler;
+        }
+    }
+    if (handler != nullptr) {
+        handler->ReceiveErrorMessage(problem);
+    }
+}
+
+// Starts the debug log and tells why it is not written, unless it only waits for its folder
+// (the private folder, which Initialize makes): Initialize tells that if it still waits.
+void startLog(detail::ServerCore& core, const std::string& path) {
+    const std::string problem = core.Log().Start(path);
+    tellLogProblem(core, core.Log().Path().empty() ? problem : std::string());
+}
+
 }  // namespace
 
 Server::Server() : core_(std::make_shared<detail::ServerCore>()) {
@@ -75,14 +100,12 @@ std::string Server::DebugLogName() const {
     return core_->Log().Path();
 }
 void Server::SetDebugLogName(const std::string& path) {
-    core_->Log().Start(path);
+    startLog(*core_, path);
 }
 
 void Server::SetDebugLogging(const std::string& path, int flags) {
-    if (flags == 0) {
-        core_->Log().Stop();
-    } else {
-        core_->Log().Start(path);
+    startLog(*core_, flags == 0 ? std::string() : path);
+    if (flags != 0) {
         core_->Log().Write("Debug logging started, flags " + std::to_string(flags));
     }
 }
@@ -113,6 +136,13 @@ int Server::Initialize() {
         results.insert(results.end(), settings->errors.begin(), settings->errors.end());
         message = "Tolvenix Engine initialized";
     }
+    // The first line written opens a log that waited for the private folder made above.
+    core_->Log().Write("Initialize: " +
+                       (error == kInitOk ? message : "Initialization failed: " + message));
+    const std::string logProblem = core_->Log().Problem();
+    if (!logProblem.empty()) {
+        results.push_back(logProblem);
+    }
     if (error != kInitOk) {
         results.push_back(message);
         message = "Initialization failed: " + message;
@@ -132,7 +162,7 @@ int Server::Initialize() {
         testInfo = core_->sendTestInfo;
         testQuestion = core_->sendTestQuestion;
     }
-    core_->Log().Write("Initialize: " + message);
+    tellLogProblem(*core_, logProblem);
     if (handler != nullptr) {
         if (error != kInitOk) {
             handler->ReceiveErrorMessage(message);

@@ -61,6 +61,9 @@ public:
     std::string initMessage;
     std::vector<std::string> initResults;
     ServerMessageHandler* messageHandler = nullptr;
+    // Why the debug log is not written, as the message handler was last told it, so that it
+    // is told once.
+    std::string logProblemSent;
     bool sendTestError = false;
     bool sendTestInfo = false;
     bool sendTestQuestion = false;
