@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -136,10 +138,23 @@ TEST_F(RequestWorkTest, TheBoundOnIndexWordsHoldsJustInsideAndRefusesJustOutside
     }
 }
 
-// What a search in a child process ended with, and the child's peak memory.
+// A field of this process's /proc/self/status in kilobytes ("VmRSS", "VmHWM"); -1 when it
+// cannot be read.
+long statusKilobytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::atol(line.c_str() + field.size() + 1);
+        }
+    }
+    return -1;
+}
+
+// What a search in a child process ended with, and how far the child's peak memory rose above
+// what it had when it began (what it shares with this process aside).
 struct ChildSearch {
     std::string outcome;  // "<documents found>: <errors>", or why the child failed
-    long peakKilobytes = 0;
+    long peakGrowthKilobytes = -1;
 };
 
 // Runs `request` over `index` in a forked child with its own engine, so that its peak memory
@@ -165,6 +180,7 @@ ChildSearch searchInChild(const std::string& index, const std::string& request) 
         setrlimit(RLIMIT_AS, &cap);
 #endif
         alarm(300);
+        const long before = statusKilobytes("VmRSS");
         std::string outcome;
         {
             tvxengine::Server server;
@@ -174,6 +190,8 @@ ChildSearch searchInChild(const std::string& index, const std::string& request) 
             job->Execute();
             outcome = std::to_string(job->Results()->Count()) + ": " + job->Errors().Join(" | ");
         }
+        const long peak = statusKilobytes("VmHWM");
+        outcome = std::to_string(before < 0 || peak < 0 ? -1 : peak - before) + "\n" + outcome;
         const ssize_t written = write(channel[1], outcome.data(), outcome.size());
         _exit(written == static_cast<ssize_t>(outcome.size()) ? 0 : 1);
     }
@@ -184,12 +202,15 @@ ChildSearch searchInChild(const std::string& index, const std::string& request) 
     }
     close(channel[0]);
     int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) {
+    if (waitpid(child, &status, 0) != child) {
         result.outcome = "the child was lost";
         return result;
     }
-    result.peakKilobytes = usage.ru_maxrss;
+    const size_t lineEnd = result.outcome.find('\n');
+    if (lineEnd != std::string::npos) {
+        result.peakGrowthKilobytes = std::atol(result.outcome.c_str());
+        result.outcome.erase(0, lineEnd + 1);
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         result.outcome += WIFSIGNALED(status)
                               ? " [ended by signal " + std::to_string(WTERMSIG(status)) + "]"
@@ -218,8 +239,10 @@ TEST_F(RequestWorkTest, HostileRequestsEndAtOnceWithTheErrorInBoundedMemory) {
         ASSERT_LT(c.request.size(), 4000u);
         const ChildSearch search = searchInChild(Index(), c.request);
         EXPECT_EQ(search.outcome, c.outcome);
-        EXPECT_GT(search.peakKilobytes, 0);
-        EXPECT_LT(search.peakKilobytes, 500L * 1024) << "peak memory of the search";
+        RecordProperty(std::string(c.name) + "PeakGrowthKilobytes",
+                       std::to_string(search.peakGrowthKilobytes));
+        ASSERT_GE(search.peakGrowthKilobytes, 0) << "/proc/self/status gave no VmRSS or VmHWM";
+        EXPECT_LT(search.peakGrowthKilobytes, 500L * 1024) << "peak memory the search added";
     }
 }
 
