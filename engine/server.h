@@ -47,9 +47,10 @@ public:
     // The engine's own log file; empty when logging is off.
     std::string DebugLogName() const;
     // Starts logging to `path` (appending); a name without a folder lies in the user's private
-    // temporary folder. A log that cannot be written safely (a symbolic link or another user's
-    // file under the name, no private temporary folder) is not written: the reason goes to the
-    // message handler at once, or at the next Initialize, and into InitResults.
+    // temporary folder, and a log whose folder is missing waits for it (the private folder,
+    // which Initialize makes). A log that cannot be written safely (a symbolic link or another
+    // user's file under the name, no private temporary folder) is not written: the reason goes
+    // to the message handler at once, or at the next Initialize, and into InitResults.
     void SetDebugLogName(const std::string& path);
     // SetDebugLogName(path) when `flags` is not 0; stops logging when 0.
     void SetDebugLogging(const std::string& path, int flags);
