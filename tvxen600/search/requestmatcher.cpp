@@ -61,20 +61,20 @@ public:
                        : nullptr) {}
 
     bool Has(const std::string& term) {
+        // The prepared holders answer at once: nothing is kept of a request's every index word
+        // for each document.
+        if (holders_ != nullptr) {
+            const auto found = holders_->find(term);
+            return found != holders_->end() &&
+                   std::binary_search(found->second.begin(), found->second.end(), did_);
+        }
         auto it = present_.find(term);
         if (it != present_.end()) {
             return it->second;
         }
-        bool has = false;
-        if (holders_ != nullptr) {
-            const auto found = holders_->find(term);
-            has = found != holders_->end() &&
-                  std::binary_search(found->second.begin(), found->second.end(), did_);
-        } else {
-            Xapian::TermIterator t = db_.termlist_begin(did_);
-            t.skip_to(term);
-            has = t != db_.termlist_end(did_) && *t == term;
-        }
+        Xapian::TermIterator t = db_.termlist_begin(did_);
+        t.skip_to(term);
+        const bool has = t != db_.termlist_end(did_) && *t == term;
         present_[term] = has;
         return has;
     }
