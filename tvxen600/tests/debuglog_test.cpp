@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -326,13 +327,19 @@ TEST(DebugLogTest, NoUsableTemporaryFolderMeansNoLogAnywhere) {
         "The debug log debuglog.txt is not written: there is no private temporary folder "
         "($TMPDIR, else /tmp/tolvenix-<uid> of this user alone): ";
     {
+        // In a /tmp of the child's own: other programs may have a log in the real
+        // /tmp/tolvenix-<uid>, which would read as one written here.
         SCOPED_TRACE("TMPDIR names a file");
-        TempFolder folder;
-        const std::string file = folder.Write("not-a-folder", "x");
-        const std::string work = folder.Path("work");
-        fs::create_directory(work);
-        const Fallback fallback = startLogInChild(
-            [&] { return setenv("TMPDIR", file.c_str(), 1) == 0 && chdir(work.c_str()) == 0; });
+        const Fallback fallback = startLogInChild([] {
+            if (!ownTmp()) {
+                return false;
+            }
+            std::error_code error;
+            fs::create_directory("/tmp/work", error);
+            std::ofstream("/tmp/not-a-folder") << "x";
+            return !error && fs::is_regular_file("/tmp/not-a-folder") &&
+                   setenv("TMPDIR", "/tmp/not-a-folder", 1) == 0 && chdir("/tmp/work") == 0;
+        });
         ASSERT_TRUE(fallback.ran) << fallback.report;
         EXPECT_EQ(fallback.report, "name=\nerror=" + problem + "Not a directory\n");
     }
