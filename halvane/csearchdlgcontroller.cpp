@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/dstring.h"
 #include "common/shelllaunch.h"
 #include "halvane/chttpreadermfc.h"
 #include "halvane/csearchrequest.h"
@@ -214,8 +215,31 @@ int CSearchDlgController::openInBrowser(std::string& errorText) const {
     return 0;
 }
 
+int CSearchDlgController::writeResultsCollection(std::string& folder) const {
+    folder.clear();
+    std::string reply;
+    if (resultsPath_.empty() || !lastSaveError_.empty() ||
+        platform::readWholeFile(resultsPath_, reply) != 0)
+        return -1;
+    const std::string collection = folderOf(resultsPath_) + "/" + kResultsCollectionName;
+    if (makePrivateFolder(collection) != 0)
+        return -1;
+    common::DString page(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Halvane results</title>"
+        "</head>\n<body><div style=\"font-family: monospace; white-space: pre-wrap\">");
+    page.appendHtmlEscaped(reply);
+    page.append("</div></body></html>\n");
+    if (platform::replaceFileAtomically(collection + "/index.html", page.view()) != 0)
+        return -1;
+    folder = collection;
+    return 0;
+}
+
 int CSearchDlgController::openInTolvenix() {
     if (desktopProgram_.empty())
+        return -1;
+    std::string collection;
+    if (writeResultsCollection(collection) != 0)
         return -1;
     // Programs started before that have ended are reaped now.
     std::erase_if(started_, [](const std::unique_ptr<platform::Process>& process) {
@@ -224,7 +248,7 @@ int CSearchDlgController::openInTolvenix() {
     });
     platform::ProcessOptions options;
     options.program = desktopProgram_;
-    options.arguments = {"/o", resultsPath_};
+    options.arguments = {"/o", collection};
     options.workingFolder = programFolder_;
     // Its own process group: a signal meant for halvane's (Ctrl+C in its terminal) leaves the
     // desktop program running.

@@ -10,7 +10,8 @@
 //                    (a failed save is reported, and the file is not opened until a later
 //                    search saves it)
 //   openInBrowser()  hands the results file to the desktop's opener
-//   openInTolvenix() starts the desktop search program with "/o <results file>"; the dialog
+//   openInTolvenix() starts the desktop search program on the results, laid out as a
+//                    collection of one page that plexor shows ("/o <folder>"); the dialog
 //                    offers it only when desktopProgram() found one
 //
 // Where the files are, for a program in folder P:
@@ -103,10 +104,16 @@ public:
     // so is a file left from before when the last reply could not be saved).
     int openInBrowser(std::string& errorText) const;
 
-    // Starts desktopProgram() with the arguments "/o" and the results path, in the program
-    // folder, in a process group of its own and without waiting for it. Returns 0, or -1 when
-    // there is no desktop program or it cannot be started (ignored by the dialog).
+    // Lays the saved results out as a collection of one page, index.html (the reply as text,
+    // every markup character escaped), in the private folder "HalvaneResults" beside the
+    // results file, and starts desktopProgram() on it with the arguments "/o" and that folder
+    // (plexor shows collections, not single files), in the program folder, in a process group
+    // of its own and without waiting for it. Returns 0, or -1 when there is no desktop program,
+    // no saved results, the page cannot be written or the program cannot be started (ignored by
+    // the dialog).
     int openInTolvenix();
+
+    static constexpr const char* kResultsCollectionName = "HalvaneResults";
 
     const xml::DIndexLibrary& library() const { return library_; }
     const std::string& programFolder() const { return programFolder_; }
@@ -126,6 +133,8 @@ public:
     static std::string throughCodePage(std::string_view utf8);
 
 private:
+    // Writes the results collection and names its folder (empty on failure); 0 or -1.
+    int writeResultsCollection(std::string& folder) const;
     std::string chooseResultsPath();
     std::string findDesktopProgram() const;
     // Writes the reply to the results file. Returns 0 or an errno value.

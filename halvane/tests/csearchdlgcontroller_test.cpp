@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/privatemodule.h"
+#include "platform/scopedfd.h"
 #include "testsupport/localhttpserver.h"
 #include "testsupport/tempfolder.h"
 
@@ -336,9 +338,23 @@ TEST(CSearchDlgControllerTolvenixTest, StartsTheDesktopProgramWithTheResultsFile
     CSearchDlgController controller(programFolder);
     controller.open();
     EXPECT_EQ(controller.desktopProgram(), program);
+    // Nothing saved yet: nothing to show.
+    EXPECT_EQ(controller.openInTolvenix(), -1);
+    ASSERT_EQ(platform::replaceFileAtomically(controller.resultsPath(),
+                                              "<Results><Doc>a<b> & \"c\"</Doc>\n</Results>"),
+              0);
     EXPECT_EQ(controller.openInTolvenix(), 0);
+    // plexor shows collections: the results come as one escaped page in a folder of their own.
+    const std::string collection = programFolder + CSearchDlgController::kResultsCollectionName;
     EXPECT_EQ(waitForFile(record),
-              (folder / "it's here").string() + "\n[/o]\n[" + controller.resultsPath() + "]\n");
+              (folder / "it's here").string() + "\n[/o]\n[" + collection + "]\n");
+    std::string page;
+    ASSERT_EQ(platform::readWholeFile(collection + "/index.html", page), 0);
+    EXPECT_NE(page.find("&lt;Results&gt;&lt;Doc&gt;a&lt;b&gt; &amp; &quot;c&quot;&lt;/Doc&gt;<BR>"
+                        "&lt;/Results&gt;"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("<Doc>"), std::string::npos) << page;
 
     std::filesystem::remove(program);
     EXPECT_EQ(controller.openInTolvenix(), -1);
@@ -362,9 +378,10 @@ TEST(CSearchDlgControllerTolvenixTest, FindsTheDesktopProgramAlongThePath) {
         CSearchDlgController controller(programFolder);
         controller.open();
         EXPECT_EQ(controller.desktopProgram(), program);
+        ASSERT_EQ(platform::replaceFileAtomically(controller.resultsPath(), "<Results/>"), 0);
         EXPECT_EQ(controller.openInTolvenix(), 0);
-        EXPECT_EQ(waitForFile(record),
-                  (folder / "halvane").string() + "\n[/o]\n[" + controller.resultsPath() + "]\n");
+        EXPECT_EQ(waitForFile(record), (folder / "halvane").string() + "\n[/o]\n[" + programFolder +
+                                           CSearchDlgController::kResultsCollectionName + "]\n");
     }
     // A file of that name that may not be run does not count.
     std::filesystem::permissions(

@@ -262,7 +262,10 @@ TEST_F(CSearchDlgTest, OpenInTolvenixStartsPlexorWithTheResults) {
     ASSERT_EQ(readFile((folder_ / "HalvaneResults.xml").string()), kReply);
 
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(waitForFile(record), "[/o]\n[" + (folder_ / "HalvaneResults.xml").string() + "]\n");
+    const std::string collection =
+        (folder_ / CSearchDlgController::kResultsCollectionName).string();
+    EXPECT_EQ(waitForFile(record), "[/o]\n[" + collection + "]\n");
+    EXPECT_TRUE(std::filesystem::exists(collection + "/index.html"));
 }
 
 TEST_F(CSearchDlgTest, OpenInTolvenixIsHiddenWithoutPlexor) {
