@@ -26,7 +26,8 @@ protected:
         CMainFrame* frame = app.MainFrame();
         frame->show();
         frame->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        // The first window of a test program may take a while to come up on a busy machine.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame, kTimeoutMs));
         CPlxView* view = ActiveView();
         view->setFocus();
         return view;
