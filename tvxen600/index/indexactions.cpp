@@ -10,6 +10,7 @@
 #include "tvxen600/documents/documentreader.h"
 #include "tvxen600/documents/wordbreaker.h"
 #include "tvxen600/index/documentwords.h"
+#include "tvxen600/index/folderwalk.h"
 #include "tvxen600/index/indexcheck.h"
 #include "tvxen600/index/indexfolder.h"
 #include "tvxen600/index/indexlock.h"
@@ -160,7 +161,7 @@ void IndexRun::Merge() {
             }
             UpdateCounts();
         } catch (const Xapian::Error& e) {
-            control_.AddError("Unable to merge index " + source + ": " + e.get_description());
+            Report("Unable to merge index " + source + ": " + e.get_description());
         }
     }
 }
@@ -194,27 +195,26 @@ int IndexRun::AddFiles() {
     const fs::path indexFolder = fs::weakly_canonical(request_.indexPath, ec);
     std::vector<FileEntry> todo;
     if (request_.toAddDir.empty() || !fs::is_directory(request_.toAddDir, ec)) {
-        control_.AddError("Folder to index not found: " + request_.toAddDir);
+        Report("Folder to index not found: " + request_.toAddDir);
         return 0;
     }
     const fs::path root = fs::absolute(request_.toAddDir).lexically_normal();
-    auto it =
-        fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::directory_entry& entry = *it;
+    FolderWalkCalls calls;
+    calls.enter = [&indexFolder](const fs::path& folder) {
+        std::error_code canonicalError;
+        return fs::weakly_canonical(folder, canonicalError) != indexFolder;
+    };
+    calls.unreadable = [this](const fs::path& folder, const std::error_code& error) {
+        Report("Unable to read the folder " + folder.string() + ": " + error.message());
+    };
+    calls.file = [&](const fs::directory_entry& entry) {
         std::error_code entryError;
-        if (entry.is_directory(entryError)) {
-            if (fs::weakly_canonical(entry.path(), entryError) == indexFolder) {
-                it.disable_recursion_pending();
-            }
-            continue;
-        }
         if (!entry.is_regular_file(entryError)) {
-            continue;
+            return;
         }
         const std::string path = entry.path().string();
         if (!passesFilters(entry.path().filename().string(), path, include, exclude)) {
-            continue;
+            return;
         }
         const long long size = static_cast<long long>(entry.file_size(entryError));
         const long long modified = modifiedSeconds(entry.path(), entryError);
@@ -225,12 +225,13 @@ int IndexRun::AddFiles() {
             DocRecord record;
             if (decodeDocRecord(db_.get_document(*post).get_data(), record) &&
                 record.size == size && record.modified == modified) {
-                continue;
+                return;
             }
         }
         todo.push_back(FileEntry{path, size, modified});
         bytesToIndex += size;
-    }
+    };
+    walkFolder(root, calls);
     long long done = 0;
     // Files are read, parsed and broken into words a few ahead, on a second thread.
     DocumentFeeder feeder(
@@ -246,9 +247,9 @@ int IndexRun::AddFiles() {
         }
         PreparedFile prepared = feeder.Next();
         if (!prepared.read) {
-            control_.AddError("Unable to read " + file.path + ": " + prepared.why);
+            Report("Unable to read " + file.path + ": " + prepared.why);
         } else if (!prepared.parsed && !prepared.why.empty()) {
-            control_.AddError("Not indexed " + file.path + ": " + prepared.why);
+            Report("Not indexed " + file.path + ": " + prepared.why);
         } else if (prepared.parsed) {
             SetCurrent(file.path, docTypeName(prepared.type));
             Step(kStepStoringWords);
@@ -309,7 +310,7 @@ int IndexRun::AddFromSource() {
     IndexDataSource& source = *request_.dataSource;
     Step(kStepChecking);
     if (source.Rewind() != 0) {
-        control_.AddError("The data source could not be rewound");
+        Report("The data source could not be rewound");
         return 0;
     }
     while (true) {
@@ -334,14 +335,14 @@ int IndexRun::AddFromSource() {
             std::string bytes;
             std::string why;
             if (!readDocumentFile(name, bytes, why)) {
-                control_.AddError("Unable to read " + name + ": " + why);
+                Report("Unable to read " + name + ": " + why);
                 continue;
             }
             record.size = static_cast<long long>(bytes.size());
             if (!parseDocument(bytes, name, reading_.binaryFiles, reading_.xmlIgnoreTags, doc,
                                nullptr, &why)) {
                 if (!why.empty()) {
-                    control_.AddError("Not indexed " + name + ": " + why);
+                    Report("Not indexed " + name + ": " + why);
                 }
                 continue;
             }
@@ -403,7 +404,7 @@ void IndexRun::Compress(IndexLock& lock) {
         // an unlocked index while this job runs.
         std::string why;
         if (!lock.Extend(copy, why)) {
-            control_.AddError("Unable to compress " + path + ": " + why);
+            Report("Unable to compress " + path + ": " + why);
             fs::remove_all(copy, ec);
             return;
         }
@@ -415,12 +416,12 @@ void IndexRun::Compress(IndexLock& lock) {
         writers.close();
         fs::remove_all(previous, ec);
     } catch (const Xapian::DatabaseLockError& e) {
-        control_.AddError("Index " + path + ": " + e.get_description());
+        Report("Index " + path + ": " + e.get_description());
     } catch (const Xapian::Error& e) {
-        control_.AddError("Unable to compress " + path + ": " + e.get_description());
+        Report("Unable to compress " + path + ": " + e.get_description());
         fs::remove_all(copy, ec);
     } catch (const fs::filesystem_error& e) {
-        control_.AddError("Unable to compress " + path + ": " + e.what());
+        Report("Unable to compress " + path + ": " + e.what());
         if (!holdsIndex(path) && holdsIndex(previous)) {
             fs::rename(previous, path, ec);
         }
@@ -439,11 +440,10 @@ void IndexRun::Verify(const std::string& folder) {
             for (const std::string& problem : problems) {
                 text += (text.empty() ? "" : "; ") + problem;
             }
-            control_.AddError("Index " + request_.indexPath + " has problems: " + text);
+            Report("Index " + request_.indexPath + " has problems: " + text);
         }
     } catch (const Xapian::Error& e) {
-        control_.AddError("Index " + request_.indexPath +
-                          " failed verification: " + e.get_description());
+        Report("Index " + request_.indexPath + " failed verification: " + e.get_description());
     }
 }
 

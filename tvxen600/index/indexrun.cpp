@@ -34,6 +34,11 @@ int IndexRun::CheckAbort() {
     return control_.StopLevel();
 }
 
+void IndexRun::Report(const std::string& text) {
+    control_.AddError(text);
+    core_->Log().Write("IndexJob: " + text);
+}
+
 void IndexRun::SetCurrent(const std::string& path, const std::string& type) {
     std::lock_guard<std::mutex> lock(currentMutex_);
     const fs::path p(path);
@@ -80,7 +85,7 @@ void IndexRun::Run() {
     const std::string& path = request_.indexPath;
     Step(kStepOpening);
     if (path.empty()) {
-        control_.AddError("No index folder given");
+        Report("No index folder given");
         Step(kStepDone);
         return;
     }
@@ -95,12 +100,12 @@ void IndexRun::Run() {
         std::string why;
         const IndexLock::Outcome outcome = lock.Acquire(path, writes, why);
         if (outcome == IndexLock::Outcome::kInUse || outcome == IndexLock::Outcome::kFailed) {
-            control_.AddError(outcome == IndexLock::Outcome::kInUse ? inUseMessage(path) : why);
+            Report(outcome == IndexLock::Outcome::kInUse ? inUseMessage(path) : why);
             Step(kStepDone);
             return;
         }
         if (outcome == IndexLock::Outcome::kLocked && !recoverIndexFolder(path, why)) {
-            control_.AddError(why);
+            Report(why);
             Step(kStepDone);
             return;
         }
@@ -155,7 +160,7 @@ void IndexRun::Run() {
             UpdateCounts();
             db_.close();
         } catch (const Xapian::Error& e) {
-            control_.AddError("Index " + path + ": " + e.get_description());
+            Report("Index " + path + ": " + e.get_description());
             try {
                 if (inTransaction) {
                     db_.cancel_transaction();
@@ -181,7 +186,7 @@ void IndexRun::Run() {
             }
         }
     } else if (!holdsIndex(request_.compress ? path : readableIndexFolder(path))) {
-        control_.AddError("No index in " + path);
+        Report("No index in " + path);
         Step(kStepDone);
         return;
     }

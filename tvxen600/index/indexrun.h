@@ -97,6 +97,8 @@ private:
     };
 
     void Step(int step);
+    // Adds `text` to the job's errors and writes it to the engine's debug log.
+    void Report(const std::string& text);
     int CheckAbort();  // 0, -1 or -2
     void SetCurrent(const std::string& path, const std::string& type);
     void UpdateCounts();

@@ -55,6 +55,49 @@ protected:
         return job;
     }
 
+    // What a job reported: the documents in the index and its errors, one per line.
+    struct JobOutcome {
+        long long indexed = -1;
+        std::string errors;
+    };
+
+    // Runs Run(true, true) as a user whom permission bits hold. Root reads every file and
+    // folder, so a root test run indexes in a child process as the user "nobody" and hands
+    // back what the job said; the test folder is opened to that user.
+    JobOutcome RunUnprivileged() {
+        JobOutcome outcome;
+        if (geteuid() != 0) {
+            auto job = Run(true, true);
+            outcome.indexed = job->DocsIndexed();
+            outcome.errors = job->Errors().Text();
+            return outcome;
+        }
+        std::filesystem::permissions(folder.Path(), std::filesystem::perms::all);
+        const std::string report = folder.Path("report.txt");
+        const pid_t child = fork();
+        if (child == -1) {
+            ADD_FAILURE() << "cannot start a child process";
+            return outcome;
+        }
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) {
+                _exit(2);
+            }
+            auto job = Run(true, true);
+            std::ofstream(report) << job->DocsIndexed() << "\n" << job->Errors().Text();
+            _exit(0);
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the child could not index as the user nobody (status " << status << ")";
+        std::ifstream in(report);
+        in >> outcome.indexed;
+        in.ignore();
+        outcome.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return outcome;
+    }
+
     TempFolder folder;
     Server server;
     std::string docs;
@@ -275,40 +318,50 @@ TEST_F(IndexJobTest, TextInEveryEncodingIsFound) {
 TEST_F(IndexJobTest, UnreadableFilesAreNamedInErrors) {
     const std::string locked = folder.Write("docs/locked.txt", "secret");
     std::filesystem::permissions(locked, std::filesystem::perms::none);
-    // Root reads every file, so a root test run indexes in a child process as the user
-    // "nobody" and hands back what the job said.
-    std::string errors;
-    long long indexed = -1;
-    if (geteuid() == 0) {
-        std::filesystem::permissions(folder.Path(), std::filesystem::perms::all);
-        const std::string report = folder.Path("report.txt");
-        const pid_t child = fork();
-        ASSERT_NE(child, -1) << "cannot start a child process";
-        if (child == 0) {
-            if (setgid(65534) != 0 || setuid(65534) != 0) {
-                _exit(2);
-            }
-            auto job = Run(true, true);
-            std::ofstream(report) << job->DocsIndexed() << "\n" << job->Errors().Text();
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "the child could not index as the user nobody (status " << status << ")";
-        std::ifstream in(report);
-        in >> indexed;
-        in.ignore();
-        errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } else {
-        auto job = Run(true, true);
-        indexed = job->DocsIndexed();
-        errors = job->Errors().Text();
-    }
-    EXPECT_NE(errors.find("Unable to read " + locked), std::string::npos) << errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one error only: " << errors;
-    EXPECT_EQ(indexed, 3);
+    const JobOutcome outcome = RunUnprivileged();
+    EXPECT_NE(outcome.errors.find("Unable to read " + locked), std::string::npos) << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1)
+        << "one error only: " << outcome.errors;
+    EXPECT_EQ(outcome.indexed, 3);
 }
+
+// A folder that cannot be listed, the one to index or one below it, is named in the job's
+// errors and in the engine's debug log with the system's reason; the files that can be read
+// are indexed.
+struct UnreadableFolderCase {
+    const char* name;
+    const char* folder;  // below the test folder, made unreadable
+    long long indexed;   // of docs/a.txt, docs/b.html, docs/sub/c.xml, docs/sub/deeper/d.txt
+};
+
+void PrintTo(const UnreadableFolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnreadableFolderTest : public IndexJobTest,
+                             public ::testing::WithParamInterface<UnreadableFolderCase> {};
+
+TEST_P(UnreadableFolderTest, IsNamedInErrorsAndTheLog) {
+    folder.Write("docs/sub/deeper/d.txt", "delta");
+    const std::string locked = folder.Path(GetParam().folder);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const std::string log = folder.Path("engine.log");
+    server.SetDebugLogging(log, 1);
+    const JobOutcome outcome = RunUnprivileged();
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    const std::string message = "Unable to read the folder " + locked + ": Permission denied";
+    EXPECT_EQ(outcome.errors, message + "\n");
+    EXPECT_EQ(outcome.indexed, GetParam().indexed);
+    EXPECT_NE(testsupport::readFile(log).find("IndexJob: " + message), std::string::npos)
+        << testsupport::readFile(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableFolderTest,
+                         ::testing::Values(UnreadableFolderCase{"TheFolderToIndex", "docs", 0},
+                                           UnreadableFolderCase{"AFolderBelowIt", "docs/sub", 2},
+                                           UnreadableFolderCase{"AFolderTwoLevelsDown",
+                                                                "docs/sub/deeper", 3}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Files are read a few ahead of the one being stored: files that vanish after the job listed
 // them are named in Errors, and the rest are indexed, whoever reads them.
