@@ -29,6 +29,10 @@ struct ParsedDocument {
     // any others; only the context shown around hits keeps out of them (hitcontext.h).
     std::vector<std::pair<size_t, size_t>> furniture;
     int type = kTypeText;
+    // What reading had to leave out of a document it still read, for the index job to report:
+    // "the PDF's page tree is damaged (it claims 1000000 pages); 3 pages read". Empty when
+    // nothing was left out.
+    std::string problem;
 };
 
 }  // namespace tvxengine::detail

@@ -34,12 +34,28 @@ bool looksLikePdf(std::string_view bytes);
 // then `doc` is left empty; also when the PDF library cannot be loaded ("PDF files cannot be
 // read: ..."). Poppler's own messages never reach stderr.
 //   two pages "alpha" and "beta" => text "alpha\n\fbeta\n", type kTypePdf
+// A page tree that cannot be followed (a page count that lies, a broken node) is mended for
+// the reading (pdfpagetree.h): the pages that can be read are, and doc.problem says so.
+//   three pages under "/Count -1" => their text, problem "the PDF's page tree is damaged (it
+//   claims -1 pages); 3 pages read"
 bool readPdf(std::string_view bytes, ParsedDocument& doc, std::string& why,
              const PdfLimits& limits = {});
 
-// The PDF library's file name and its entry point, a function of readPdf's type.
+// What the PDF library made of a file's pages: the count its page tree gives (0 when the
+// library finds the tree unusable: a count below 1, or above the file's number of objects),
+// and of the pages it went through, those it could and could not find.
+struct PdfPageCount {
+    int listed = 0;
+    int read = 0;
+    int missing = 0;
+    bool damaged() const { return listed <= 0 || missing > 0; }
+};
+
+// The PDF library's file name and its entry point: readPdf without the mending, which also
+// counts the pages.
 constexpr const char* kPdfReaderLibrary = "libtvxen600pdf.so";
-constexpr const char* kPdfReaderEntry = "tvxen600ReadPdf";
-using PdfReaderEntry = bool (*)(std::string_view, ParsedDocument&, std::string&, const PdfLimits&);
+constexpr const char* kPdfReaderEntry = "tvxen600ReadPdfPages";
+using PdfReaderEntry = bool (*)(std::string_view, ParsedDocument&, std::string&, const PdfLimits&,
+                                PdfPageCount&);
 
 }  // namespace tvxengine::detail

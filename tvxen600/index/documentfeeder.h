@@ -21,7 +21,7 @@ struct PreparedFile {
     bool read = false;  // false: the file could not be read, and `why` says why
     std::string why;
     // false: read but not to be indexed (binary content left out, or a PDF that cannot be read,
-    // and then `why` says why)
+    // and then `why` says why); true with `why` when reading had to leave part of it out
     bool parsed = false;
     int type = 0;  // DocType
     DocRecord record;

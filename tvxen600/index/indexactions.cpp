@@ -254,6 +254,9 @@ int IndexRun::AddFiles() {
             SetCurrent(file.path, docTypeName(prepared.type));
             Step(kStepStoringWords);
             StoreOne(prepared.record, prepared.document);
+            if (!prepared.why.empty()) {
+                Report(file.path + ": " + prepared.why);
+            }
         }
         bytesIndexed += file.size;
         done += file.size;
@@ -277,6 +280,7 @@ PreparedFile IndexRun::PrepareFile(const FileEntry& file) const {
     if (parseDocument(bytes, file.path, reading_.binaryFiles, reading_.xmlIgnoreTags, doc, nullptr,
                       &prepared.why)) {
         prepared.parsed = true;
+        prepared.why = doc.problem;
         prepared.type = doc.type;
         prepared.record.size = file.size;
         prepared.record.modified = file.modified;
@@ -356,6 +360,9 @@ int IndexRun::AddFromSource() {
         SetCurrent(name, docTypeName(doc.type));
         Step(kStepStoringWords);
         IndexOne(name, doc, record, !sourceNames_.insert(name).second);
+        if (!doc.problem.empty()) {
+            Report(name + ": " + doc.problem);
+        }
         bytesIndexed += record.size;
         source.SetDocId(static_cast<long>(lastDocId_));
         source.SetDocWordCount(static_cast<long>(lastWordCount_));

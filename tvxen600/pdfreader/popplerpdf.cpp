@@ -35,8 +35,9 @@ std::string utf8Of(const poppler::ustring& text) {
 }  // namespace
 
 bool readPdfWithPoppler(std::string_view bytes, ParsedDocument& doc, std::string& why,
-                        const PdfLimits& limits) {
+                        const PdfLimits& limits, PdfPageCount& count) {
     doc = ParsedDocument();
+    count = PdfPageCount();
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         why = "larger than 2 GB";
         return false;
@@ -52,12 +53,16 @@ bool readPdfWithPoppler(std::string_view bytes, ParsedDocument& doc, std::string
         why = "encrypted: a password is needed";
         return false;
     }
-    const int pages = std::min(pdf->pages(), limits.pages);
+    count.listed = pdf->pages();
+    const int pages = std::min(count.listed, limits.pages);
     for (int i = 0; i < pages; ++i) {
         std::unique_ptr<poppler::page> page(pdf->create_page(i));
         std::string text;
         if (page) {
             text = utf8Of(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+            ++count.read;
+        } else {
+            ++count.missing;  // the tree names no page here
         }
         for (char& c : text) {
             if (c == '\f') {
@@ -99,11 +104,11 @@ bool readPdfWithPoppler(std::string_view bytes, ParsedDocument& doc, std::string
 }  // namespace tvxengine::detail
 
 // The one entry the engine looks up (kPdfReaderEntry).
-extern "C" __attribute__((visibility("default"))) bool tvxen600ReadPdf(
+extern "C" __attribute__((visibility("default"))) bool tvxen600ReadPdfPages(
     std::string_view bytes, tvxengine::detail::ParsedDocument& doc, std::string& why,
-    const tvxengine::detail::PdfLimits& limits) {
+    const tvxengine::detail::PdfLimits& limits, tvxengine::detail::PdfPageCount& count) {
     try {
-        return tvxengine::detail::readPdfWithPoppler(bytes, doc, why, limits);
+        return tvxengine::detail::readPdfWithPoppler(bytes, doc, why, limits, count);
     } catch (const std::exception& e) {
         doc = tvxengine::detail::ParsedDocument();
         why = std::string("not a readable PDF file: ") + e.what();

@@ -1,6 +1,6 @@
-// Writes small, valid PDF files for the tests: pages of Helvetica text lines with a correct
-// cross-reference table, optional document information, and optionally a security handler
-// whose password nobody knows.
+// Writes small PDF files for the tests: pages of Helvetica text lines with a correct
+// cross-reference table, optional document information, optionally a security handler whose
+// password nobody knows, and optionally a damaged page tree.
 #pragma once
 
 #include <cstdio>
@@ -32,6 +32,24 @@ public:
         locked_ = true;
         return *this;
     }
+    // Damage to the page tree: the root's /Count given as `count` ("-1", "(many)") instead of
+    // the number of pages; its /Kids entry as `kids` ("/Kids 4 0 R", "" for none) instead of
+    // the array of the pages.
+    PdfWriter& Count(std::string count) {
+        count_ = std::move(count);
+        return *this;
+    }
+    PdfWriter& Kids(std::string kids) {
+        kids_ = std::move(kids);
+        kidsGiven_ = true;
+        return *this;
+    }
+    // The fonts in the root of the page tree, which every page takes from it, instead of in
+    // each page.
+    PdfWriter& ResourcesInTheRoot() {
+        resourcesInRoot_ = true;
+        return *this;
+    }
 
     std::string Write() const {
         std::vector<std::string> objects;  // object n is objects[n - 1]
@@ -43,17 +61,17 @@ public:
         std::string kids;
         for (const PdfPage& page : pages_) {
             const size_t pageObject = objects.size() + 1;
-            objects.push_back(
-                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-                "/Resources << /Font << /F1 3 0 R >> >> /Contents " +
-                std::to_string(pageObject + 1) + " 0 R >>");
+            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " +
+                              std::string(resourcesInRoot_ ? "" : kResources) + " /Contents " +
+                              std::to_string(pageObject + 1) + " 0 R >>");
             const std::string content = Content(page);
             objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
                               content + "\nendstream");
             kids += std::to_string(pageObject) + " 0 R ";
         }
-        objects[1] =
-            "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>";
+        objects[1] = "<< /Type /Pages " + (kidsGiven_ ? kids_ : "/Kids [" + kids + "]") +
+                     " /Count " + (count_.empty() ? std::to_string(pages_.size()) : count_) +
+                     (resourcesInRoot_ ? std::string(" ") + kResources : std::string()) + " >>";
         std::string trailerExtra;
         if (!info_.title.empty() || !info_.author.empty() || !info_.subject.empty() ||
             !info_.keywords.empty()) {
@@ -127,9 +145,15 @@ private:
         return out + "ET";
     }
 
+    static constexpr const char* kResources = "/Resources << /Font << /F1 3 0 R >> >>";
+
     std::vector<PdfPage> pages_;
     PdfInfo info_;
     bool locked_ = false;
+    std::string count_;
+    std::string kids_;
+    bool kidsGiven_ = false;
+    bool resourcesInRoot_ = false;
 };
 
 }  // namespace enginetest
