@@ -26,14 +26,15 @@ public:
     bool valid() const { return boundary_.valid(); }
 
     // Fills `res` for `path` (whose verdict is Ok). `rangeHeader` is the request's Range value
-    // or empty. With `headOnly` no file content is read; the headers are those of a GET.
-    void serve(const RequestPath& path, const std::string& rangeHeader, bool headOnly,
-               HttpResponse& res) const;
+    // or empty. No file content is read here: a file's answer carries the open file and the
+    // part of it to send (HttpResponse::file), which the connection hands to the kernel; a
+    // HEAD request gets the same headers and no body.
+    void serve(const RequestPath& path, const std::string& rangeHeader, HttpResponse& res) const;
 
 private:
     // Answers with the regular file open as `fd` (taken over) of which `info` is the status.
     void serveFile(int fd, const struct stat& info, const std::string& typeName,
-                   const std::string& rangeHeader, bool headOnly, HttpResponse& res) const;
+                   const std::string& rangeHeader, HttpResponse& res) const;
 
     FolderBoundary boundary_;
     std::vector<std::string> defaultDocuments_;

@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 
 #include "platform/scopedfd.h"
@@ -14,40 +12,11 @@
 
 namespace plxprot {
 
-namespace {
-
-// Files up to this size are read into the response in one go; larger ones are streamed.
-constexpr uint64_t kWholeReadLimit = 256 * 1024;
-constexpr size_t kStreamChunk = 256 * 1024;
-
-// Reads exactly `size` bytes at `offset`; false on an error or a file that shrank.
-bool readAt(int fd, char* buffer, size_t size, uint64_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t got = pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
-
-char* streamBuffer() {
-    thread_local std::unique_ptr<char[]> buffer(new char[kStreamChunk]);
-    return buffer.get();
-}
-
-}  // namespace
-
 CollectionFiles::CollectionFiles(const std::string& dataFolder,
                                  std::vector<std::string> defaultDocuments)
     : boundary_(dataFolder), defaultDocuments_(std::move(defaultDocuments)) {}
 
-void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHeader, bool headOnly,
+void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHeader,
                             HttpResponse& res) const {
     std::string relative;
     for (const std::string& segment : path.segments()) {
@@ -79,7 +48,7 @@ void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHea
             setStatusResponse(res, 404);
             return;
         }
-        serveFile(opened.release(), info, path.segments().back(), rangeHeader, headOnly, res);
+        serveFile(opened.release(), info, path.segments().back(), rangeHeader, res);
         return;
     }
     if (!S_ISDIR(info.st_mode)) {
@@ -102,7 +71,7 @@ void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHea
         }
         platform::ScopedFd candidate(documentFd);
         if (fstat(documentFd, &info) == 0 && S_ISREG(info.st_mode)) {
-            serveFile(candidate.release(), info, document, rangeHeader, headOnly, res);
+            serveFile(candidate.release(), info, document, rangeHeader, res);
             return;
         }
     }
@@ -110,10 +79,9 @@ void CollectionFiles::serve(const RequestPath& path, const std::string& rangeHea
 }
 
 void CollectionFiles::serveFile(int fd, const struct stat& info, const std::string& typeName,
-                                const std::string& rangeHeader, bool headOnly,
-                                HttpResponse& res) const {
-    // Closed when the last response that streams from it is done with it.
-    auto file = std::make_shared<platform::ScopedFd>(fd);
+                                const std::string& rangeHeader, HttpResponse& res) const {
+    // Closed when the response that sends from it is done with it.
+    auto file = std::make_shared<const platform::ScopedFd>(fd);
     const uint64_t size = static_cast<uint64_t>(info.st_size);
     const std::string type(mimeTypeForName(typeName));
     res.setHeader("Accept-Ranges", "bytes");
@@ -136,30 +104,15 @@ void CollectionFiles::serveFile(int fd, const struct stat& info, const std::stri
                                            std::to_string(size));
     }
 
-    if (length == 0 || (!headOnly && length <= kWholeReadLimit)) {
-        std::string body(length, '\0');
-        if (!readAt(fd, body.data(), body.size(), first)) {
-            setStatusResponse(res, 500);
-            return;
-        }
-        res.setContent(std::move(body), type);
+    if (length == 0) {
+        res.setContent(std::string(), type);
         return;
     }
-    // Streamed (or, for HEAD, only announced) in pieces from `first` on.
+    // Sent by the connection straight from the file (or, for HEAD, only announced).
     res.setHeader("Content-Type", type);
     res.streamLength = length;
-    res.stream = [file, first, length](BodySink& sink) {
-        char* buffer = streamBuffer();
-        for (uint64_t offset = 0; offset < length;) {
-            size_t chunk = length - offset < kStreamChunk ? static_cast<size_t>(length - offset)
-                                                          : kStreamChunk;
-            if (!readAt(file->get(), buffer, chunk, first + offset) || !sink.write(buffer, chunk)) {
-                return false;  // ends the connection; the response cannot be completed
-            }
-            offset += chunk;
-        }
-        return true;
-    };
+    res.fileOffset = first;
+    res.file = std::move(file);
 }
 
 }  // namespace plxprot

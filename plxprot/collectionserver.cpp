@@ -198,6 +198,7 @@ void CollectionServer::acceptConnections() {
 }
 
 void CollectionServer::serveConnections() {
+    HttpConnection::blockBrokenPipeSignal();  // files are sent with sendfile
     while (true) {
         int fd;
         {
@@ -327,7 +328,7 @@ bool CollectionServer::answer(HttpConnection& connection, HttpRequest& req, Http
     if (program) {
         runProgram(req, method, path, res);
     } else {
-        files_->serve(path, req.header("Range"), head, res);
+        files_->serve(path, req.header("Range"), res);
     }
     // A body that was not read would be taken for the next request.
     return method == "POST" || !withBody;
@@ -373,7 +374,7 @@ void CollectionServer::runProgram(const HttpRequest& req, const std::string& met
         currentMethod = method == "HEAD" ? "HEAD" : "GET";
         withBody = false;
         if (current.segments().empty() || current.segments()[0] != "cgi-bin") {
-            files_->serve(current, std::string(), currentMethod == "HEAD", res);
+            files_->serve(current, std::string(), res);
             return;
         }
     }

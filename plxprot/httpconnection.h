@@ -56,6 +56,24 @@ public:
     bool write(const std::string& text) { return write(text.data(), text.size()); }
     // Sends everything queued. False when the connection has failed.
     bool flush();
+    // The output queued and not yet sent, for a writer that composes a head straight into it
+    // instead of building a text of its own first.
+    std::string& pending() { return output_; }
+
+    // Sends what is queued, then `length` bytes of the regular file open as `fd` from `offset`
+    // on, passed by the kernel from the file to the socket (sendfile). The queued bytes go out
+    // with MSG_MORE, so that a head and the start of its body leave in one packet. `sent` is
+    // set to the file bytes sent; never more than `length`, whatever the file has grown to
+    // meanwhile. False when the connection failed, a send waited longer than the socket's
+    // SO_SNDTIMEO, or the file ended before `length` bytes; the connection must end then, and
+    // after a file that ended early it ends with a reset (what is still queued is dropped). A
+    // thread that calls this must hold SIGPIPE blocked (sendfile cannot be told not to raise
+    // it): see blockBrokenPipeSignal.
+    bool sendFile(int fd, uint64_t offset, uint64_t length, uint64_t& sent);
+
+    // Blocks SIGPIPE in the calling thread, so that a client gone in the middle of a sendFile
+    // gives an error instead of the signal's default action, which ends the process.
+    static void blockBrokenPipeSignal();
 
     // Ends the connection after a refusal: sends what is queued, tells the client that nothing
     // more comes, and reads and drops what it still sends (at most a megabyte, for at most a
@@ -69,10 +87,11 @@ private:
     // Refills the input buffer when it is empty: false at the end of the stream, on an error
     // or on the receive time-out.
     bool fill();
-    bool sendAll(const char* data, size_t size);
+    bool sendAll(const char* data, size_t size, int flags = 0);
 
     int fd_;
     bool failed_ = false;
+    bool reset_ = false;  // end with a reset instead of an orderly close
     std::string output_;
     char input_[16384];
     size_t inputStart_ = 0;

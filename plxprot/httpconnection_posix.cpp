@@ -3,10 +3,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "plxprot/chunkedbody.h"
 #include "plxprot/httpmessage.h"
@@ -24,6 +27,8 @@ constexpr std::chrono::milliseconds kStopCheck{100};
 // What a refused client may still send before its connection is closed on it.
 constexpr size_t kRefusalDrainLimit = 1024 * 1024;
 constexpr std::chrono::milliseconds kRefusalDrainTime{1000};
+// The most sendfile moves in one call (Linux moves at most this much anyway).
+constexpr uint64_t kSendFileLimit = 0x7ffff000;
 
 bool waitReadable(int fd, std::chrono::milliseconds timeout) {
     pollfd entry{fd, POLLIN, 0};
@@ -39,8 +44,15 @@ bool waitReadable(int fd, std::chrono::milliseconds timeout) {
 HttpConnection::HttpConnection(int fd) : fd_(fd) {}
 
 HttpConnection::~HttpConnection() {
-    flush();
-    shutdown(fd_, SHUT_RDWR);
+    if (reset_) {
+        // Closing with a zero linger time resets the connection: what is still queued is
+        // dropped, and the client learns that the reply is broken, not merely ended.
+        linger abort{1, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    } else {
+        flush();
+        shutdown(fd_, SHUT_RDWR);
+    }
     close(fd_);
 }
 
@@ -183,9 +195,59 @@ bool HttpConnection::flush() {
     return sent;
 }
 
-bool HttpConnection::sendAll(const char* data, size_t size) {
+bool HttpConnection::sendFile(int fd, uint64_t offset, uint64_t length, uint64_t& sent) {
+    sent = 0;
+    if (!output_.empty()) {
+        const bool queued = sendAll(output_.data(), output_.size(), length > 0 ? MSG_MORE : 0);
+        output_.clear();
+        if (!queued) {
+            return false;
+        }
+    }
+    off_t position = static_cast<off_t>(offset);
+    while (sent < length && !failed_) {
+        const uint64_t left = length - sent;
+        ssize_t moved = sendfile(
+            fd_, fd, &position, static_cast<size_t>(left < kSendFileLimit ? left : kSendFileLimit));
+        if (moved < 0 && errno == EINTR) {
+            continue;
+        }
+        if (moved == 0) {
+            // The file ends before the length announced: it shrank while it was sent. What is
+            // queued shares the file's pages and may already read as zeros past the new end.
+            failed_ = true;
+            reset_ = true;
+            break;
+        }
+        if (moved < 0) {
+            // The client is gone, or the send time-out passed, or the file cannot be read.
+            if (errno == EPIPE) {
+                // The signal this raised waits, blocked, in this thread: take it away.
+                sigset_t brokenPipe;
+                sigemptyset(&brokenPipe);
+                sigaddset(&brokenPipe, SIGPIPE);
+                const timespec now{0, 0};
+                while (sigtimedwait(&brokenPipe, nullptr, &now) < 0 && errno == EINTR) {
+                }
+            }
+            failed_ = true;
+            break;
+        }
+        sent += static_cast<uint64_t>(moved);
+    }
+    return !failed_;
+}
+
+void HttpConnection::blockBrokenPipeSignal() {
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+}
+
+bool HttpConnection::sendAll(const char* data, size_t size, int flags) {
     while (size > 0 && !failed_) {
-        ssize_t sent = send(fd_, data, size, MSG_NOSIGNAL);
+        ssize_t sent = send(fd_, data, size, MSG_NOSIGNAL | flags);
         if (sent < 0 && errno == EINTR) {
             continue;
         }

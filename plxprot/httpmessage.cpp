@@ -47,6 +47,8 @@ void HttpResponse::setContent(std::string content, std::string_view type) {
     body = std::move(content);
     stream = nullptr;
     streamLength.reset();
+    file.reset();
+    fileOffset = 0;
     setHeader("Content-Type", std::string(type));
 }
 

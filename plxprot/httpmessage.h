@@ -6,11 +6,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace platform {
+class ScopedFd;
+}
 
 namespace plxprot {
 
@@ -52,12 +57,18 @@ struct HttpResponse {
     // have exactly that many bytes; without it the body is sent in chunks.
     std::function<bool(BodySink&)> stream;
     std::optional<uint64_t> streamLength;
+    // A body sent straight from an open file instead of `body`: `streamLength` bytes from
+    // `fileOffset` on, handed from the file to the connection by the kernel (sendfile) without
+    // passing through the server's memory. A file that ends before that many bytes ends the
+    // connection after what it had. Not read at all for a HEAD request.
+    std::shared_ptr<const platform::ScopedFd> file;
+    uint64_t fileOffset = 0;
 
     // Replaces every field named `name` by one with `value`.
     void setHeader(std::string_view name, std::string value);
     // The value of the first field named `name`; empty when there is none.
     std::string header(std::string_view name) const;
-    // Sets `content` as the whole body with its Content-Type, dropping any stream.
+    // Sets `content` as the whole body with its Content-Type, dropping any stream or file.
     void setContent(std::string content, std::string_view type);
 };
 

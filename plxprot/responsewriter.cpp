@@ -1,9 +1,11 @@
 #include "plxprot/responsewriter.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 
 #include "platform/asciitext.h"
+#include "platform/scopedfd.h"
 #include "plxprot/httpconnection.h"
 #include "plxprot/httpmessage.h"
 #include "plxprot/statusresponse.h"
@@ -50,6 +52,17 @@ private:
     uint64_t bytes_ = 0;
 };
 
+// A body that is not held whole in `body`: produced while it is sent, or sent from a file.
+bool isStreamed(const HttpResponse& response) {
+    return static_cast<bool>(response.stream) || static_cast<bool>(response.file);
+}
+
+void appendNumber(std::string& out, uint64_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, static_cast<size_t>(end - digits));
+}
+
 bool hasNoBody(const HttpResponse& response) {
     return response.status == 204 || response.status == 304 ||
            (response.status >= 100 && response.status < 200);
@@ -59,54 +72,75 @@ bool hasNoBody(const HttpResponse& response) {
 
 std::string responseHead(const HttpResponse& response, ResponseFraming& framing,
                          uint64_t& bodyBytes) {
+    std::string head;
+    appendResponseHead(head, response, framing, bodyBytes);
+    return head;
+}
+
+void appendResponseHead(std::string& out, const HttpResponse& response, ResponseFraming& framing,
+                        uint64_t& bodyBytes) {
     const bool noBody = hasNoBody(response);
-    const bool streamed = static_cast<bool>(response.stream);
+    const bool streamed = isStreamed(response);
     const bool chunked = streamed && !response.streamLength && framing.chunkedAllowed;
     if (streamed && !response.streamLength && !framing.chunkedAllowed) {
         framing.closeAfter = true;  // the end of the connection ends the body
     }
 
-    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                       reasonPhrase(response.status) + "\r\n";
+    out += "HTTP/1.1 ";
+    appendNumber(out, static_cast<uint64_t>(response.status));
+    out += ' ';
+    out += reasonPhrase(response.status);
+    out += "\r\n";
     for (const auto& [name, value] : response.headers) {
         if (!isFramingField(name)) {
-            head += name + ": " + value + "\r\n";
+            out += name;
+            out += ": ";
+            out += value;
+            out += "\r\n";
         }
     }
     bodyBytes = 0;
     if (!noBody) {
         if (chunked) {
-            head += "Transfer-Encoding: chunked\r\n";
-        } else if (streamed && response.streamLength) {
-            bodyBytes = *response.streamLength;
-            head += "Content-Length: " + std::to_string(bodyBytes) + "\r\n";
-        } else if (!streamed) {
-            bodyBytes = response.body.size();
-            head += "Content-Length: " + std::to_string(bodyBytes) + "\r\n";
+            out += "Transfer-Encoding: chunked\r\n";
+        } else {
+            if (streamed) {
+                bodyBytes = response.streamLength ? *response.streamLength : 0;
+            } else {
+                bodyBytes = response.body.size();
+            }
+            if (!streamed || response.streamLength) {
+                out += "Content-Length: ";
+                appendNumber(out, bodyBytes);
+                out += "\r\n";
+            }
         }
     }
     if (framing.closeAfter) {
-        head += "Connection: close\r\n";
+        out += "Connection: close\r\n";
     }
-    head += "\r\n";
-    return head;
+    out += "\r\n";
 }
 
 bool sendResponse(HttpConnection& connection, HttpResponse& response, ResponseFraming& framing,
                   uint64_t& bodyBytes) {
-    const std::string head = responseHead(response, framing, bodyBytes);
+    appendResponseHead(connection.pending(), response, framing, bodyBytes);
     const bool noBody = hasNoBody(response);
-    const bool streamed = static_cast<bool>(response.stream);
-    const bool chunked = streamed && !response.streamLength && framing.chunkedAllowed;
-    if (!connection.write(head)) {
-        return false;
-    }
     if (noBody || framing.headOnly) {
         return connection.flush();
     }
-    if (!streamed) {
+    if (response.file) {
+        if (!response.streamLength) {
+            return false;  // a file body is always sent with its length
+        }
+        const bool complete = connection.sendFile(response.file->get(), response.fileOffset,
+                                                  *response.streamLength, bodyBytes);
+        return connection.flush() && complete;
+    }
+    if (!response.stream) {
         return connection.write(response.body) && connection.flush();
     }
+    const bool chunked = !response.streamLength && framing.chunkedAllowed;
     ConnectionSink sink(connection, chunked);
     bool complete = response.stream(sink);
     bodyBytes = sink.bytes();

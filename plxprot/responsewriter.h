@@ -3,6 +3,8 @@
 //
 //   body "abc"                          => Content-Length: 3, then abc
 //   stream with streamLength 5          => Content-Length: 5, then the stream's bytes
+//   file with streamLength 5            => Content-Length: 5, then 5 bytes of the file, sent by
+//                                          the kernel (sendfile)
 //   stream without length, HTTP/1.1     => Transfer-Encoding: chunked, the pieces as chunks
 //   stream without length, HTTP/1.0     => no length; the end of the connection ends the body
 //   status 204 or 304, or headOnly       => no body (a HEAD still gets the length of a GET)
@@ -29,11 +31,16 @@ struct ResponseFraming {
 // sent in chunks); `closeAfter` is set when the body has to be ended by closing the connection.
 std::string responseHead(const HttpResponse& response, ResponseFraming& framing,
                          uint64_t& bodyBytes);
+// The same, appended to `out`.
+void appendResponseHead(std::string& out, const HttpResponse& response, ResponseFraming& framing,
+                        uint64_t& bodyBytes);
 
 // Sends `response` and flushes it. `bodyBytes` is set to the number of body bytes sent (for a
 // HEAD, those announced). False when the connection failed or a stream could not complete, in
 // which case the connection must end. `closeAfter` is set when the body has to be ended by
-// closing the connection.
+// closing the connection. The head is composed in the connection's output, so that it is not
+// copied on its way. A response with a file needs SIGPIPE blocked in the calling thread
+// (HttpConnection::sendFile).
 bool sendResponse(HttpConnection& connection, HttpResponse& response, ResponseFraming& framing,
                   uint64_t& bodyBytes);
 

@@ -14,16 +14,8 @@ namespace {
 using test::httpExchange;
 using test::HttpReply;
 using test::makeRequest;
+using test::patternBytes;
 using test::TempCollection;
-
-// Bytes 0..size-1 of a recognisable pattern, so that any slice can be checked.
-std::string patternBytes(size_t size) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);
-    }
-    return bytes;
-}
 
 class CollectionServerTest : public ::testing::Test {
 protected:

@@ -70,6 +70,15 @@ inline bool endsWithin(pid_t pid, std::chrono::milliseconds limit) {
     return !isRunning(pid);
 }
 
+// Bytes 0..size-1 of a recognisable pattern, so that any slice can be checked.
+inline std::string patternBytes(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);
+    }
+    return bytes;
+}
+
 struct HttpReply {
     int status = 0;                                   // 0: no answer (connection refused or closed)
     std::multimap<std::string, std::string> headers;  // names in lower case
