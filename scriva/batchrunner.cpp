@@ -59,8 +59,8 @@ void BatchRunner::StatusCallback(void* userData, int32_t number, const char* tex
     }
 }
 
-void BatchRunner::StartDebugLog() {
-    logFilePath_ = homeDir_ + "/" + kLogFileName;
+void BatchRunner::StartDebugLog(const std::string& path) {
+    logFilePath_ = path;
     engine_.StartDebugLog(logFilePath_.c_str());
 }
 

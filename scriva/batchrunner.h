@@ -26,7 +26,7 @@ public:
     static constexpr uint32_t kMarker = 0x53435256;
     // The size of the script name buffer the engine reads, terminating NUL included.
     static constexpr size_t kScriptNameSize = 256;
-    // The name of the engine's debug log file in the home folder.
+    // The name of the engine's debug log file, in the home folder or scriva's data folder.
     static constexpr const char* kLogFileName = "tolvenix.log";
 
     // Allocates and zeroes the init record and sets its size.
@@ -43,9 +43,9 @@ public:
     const std::string& PrivateDir() const { return privateDir_; }
     bool UseDefaultSettings() const { return useDefaultSettings_; }
 
-    // Sets the log file path to "<home folder>/tolvenix.log" and starts the engine's debug
-    // log there (203).
-    void StartDebugLog();
+    // Sets the log file path to `path` (debuglogplace.h) and starts the engine's debug log
+    // there (203).
+    void StartDebugLog(const std::string& path);
     const std::string& LogFilePath() const { return logFilePath_; }
 
     // Prints the title and the folders, fills the init record, hands the registry's option

@@ -11,6 +11,12 @@ const char* const CommandLine::kUsageText =
     "/l               Enable debug logging\n"
     "/t               Do not use Tolvenix Desktop option settings in the registry.\n";
 
+const char* const CommandLine::kLogPlaceText =
+    "The debug log is tolvenix.log in the home dir (default: the program's folder) when you\n"
+    "may write that folder and others may not, and it is no installation's program folder;\n"
+    "else it is $XDG_DATA_HOME/tolvenix/scriva/tolvenix.log (~/.local/share/tolvenix/scriva).\n"
+    "A log that cannot be written is said on standard error, and the script still runs.\n";
+
 CommandLine::CommandLine(const std::vector<std::string>& arguments) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];

@@ -21,6 +21,8 @@ class CommandLine {
 public:
     // The nine lines printed for an unknown switch or a missing script name.
     static const char* const kUsageText;
+    // Where the debug log goes, which --help prints after the usage text and an empty line.
+    static const char* const kLogPlaceText;
 
     // Reads the arguments after the program name.
     explicit CommandLine(const std::vector<std::string>& arguments);

@@ -27,12 +27,14 @@ TolvenixApp theApp(theEngine);
 
 int main(int argc, char* argv[]) {
     // A script named "--help" or "--version" alone is not run: the program answers instead.
-    if (answerHelpOrVersion(argc, argv, "scriva", CommandLine::kUsageText, std::cout))
+    const std::string help =
+        std::string(CommandLine::kUsageText) + "\n" + CommandLine::kLogPlaceText;
+    if (answerHelpOrVersion(argc, argv, "scriva", help, std::cout))
         return 0;
     if (!theApp.StartFramework()) {
         std::cerr << "Fatal Error: MFC initialization failed" << std::endl;
         return 1;
     }
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return ScrivaProgram(theApp, theEngine, std::cin, std::cout).Run(arguments);
+    return ScrivaProgram(theApp, theEngine, std::cin, std::cout, std::cerr).Run(arguments);
 }

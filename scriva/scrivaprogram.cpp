@@ -6,6 +6,7 @@
 #include "platform/asciitext.h"
 #include "scriva/batchrunner.h"
 #include "scriva/commandline.h"
+#include "scriva/debuglogplace.h"
 
 using namespace common;
 
@@ -18,8 +19,8 @@ bool isBlankText(const std::string& text) {
 }  // namespace
 
 ScrivaProgram::ScrivaProgram(TolvenixApp& app, EngineApi& engine, std::istream& in,
-                             std::ostream& out)
-    : app_(app), engine_(engine), in_(in), out_(out) {}
+                             std::ostream& out, std::ostream& err)
+    : app_(app), engine_(engine), in_(in), out_(out), err_(err) {}
 
 bool ScrivaProgram::FitsLimit(const char* what, const std::string& text, size_t limit) {
     if (text.size() <= limit) {
@@ -59,7 +60,13 @@ int ScrivaProgram::Run(const std::vector<std::string>& arguments) {
     runner.SetPrivateDir(privateDir);
     runner.SetUseDefaultSettings(commandLine.UseDefaultSettings());
     if (commandLine.DebugLog()) {
-        runner.StartDebugLog();
+        std::string why;
+        const std::string log = debugLogPath(homeDir, why);
+        if (log.empty()) {
+            err_ << "scriva: no debug log is written: " << why << std::endl;
+        } else {
+            runner.StartDebugLog(log);
+        }
     }
     runner.SetUpEngine(app_);
     runner.RunScript(commandLine.ScriptName());

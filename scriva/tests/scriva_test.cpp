@@ -39,7 +39,7 @@ protected:
     // for whom permission bits do not hold.
     Result Run(const std::vector<std::string>& arguments, bool unprivileged = false) {
         platform::ProcessOptions options;
-        options.program = SCRIVA_PROGRAM;
+        options.program = program_.empty() ? std::string(SCRIVA_PROGRAM) : program_;
         options.arguments = arguments;
         std::vector<std::pair<std::string, std::string>> libraryPath;
         if (unprivileged && ::geteuid() == 0) {
@@ -62,6 +62,9 @@ protected:
                                  (bin / "scriva").string()};
             options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
         }
+        if (!program_.empty()) {
+            libraryPath = {{"LD_LIBRARY_PATH", fs::path(program_).parent_path().string()}};
+        }
         options.workingFolder = Path("work");
         options.pipes = true;
         options.extraEnvironment = {{"TOLVENIX_REGISTRY_DIR", Path("registry")},
@@ -77,6 +80,8 @@ protected:
         EXPECT_EQ(process.wait(result.exitCode), 0);
         return result;
     }
+
+    std::string program_;  // the program to run instead of the built one, when not empty
 
     static std::string SampleScript() {
         return (fs::path(TOLVENIX_SOURCE_DIR) / "samples/scripts/index-and-search.txt").string();
@@ -120,7 +125,7 @@ TEST_F(ScrivaRunTest, AnswersHelpAndVersion) {
         << version.out;
     EXPECT_EQ(version.exitCode, 0);
     const Result help = Run({"--help"});
-    EXPECT_EQ(help.out, CommandLine::kUsageText);
+    EXPECT_EQ(help.out, std::string(CommandLine::kUsageText) + "\n" + CommandLine::kLogPlaceText);
     EXPECT_EQ(help.exitCode, 0);
 }
 
@@ -252,6 +257,36 @@ TEST_F(ScrivaRunTest, DebugLogInTheHomeFolder) {
     text << log.rdbuf();
     EXPECT_NE(text.str().find("============== scriva ===================="), std::string::npos);
     EXPECT_NE(text.str().find("Setting up Tolvenix Desktop Registry settings"), std::string::npos);
+}
+
+// An installed program's folder is not the user's to write: /l without /h keeps the log in the
+// user's data folder and says where, and the program's folder stays as it was.
+TEST_F(ScrivaRunTest, DebugLogOfAProgramInAFolderItCannotWrite) {
+    Write("script.txt", "echo logged\n");
+    fs::permissions(Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(Path("home"), fs::perms::all, fs::perm_options::add);
+    if (::geteuid() != 0) {
+        // The program in a folder of its own that this user may not write either.
+        fs::create_directories(Path("bin"));
+        fs::copy_file(SCRIVA_PROGRAM, Path("bin/scriva"));
+        fs::copy_file(ENGINE_LIBRARY,
+                      Path("bin") + "/" + fs::path(ENGINE_LIBRARY).filename().string());
+        fs::permissions(Path("bin"), fs::perms::owner_read | fs::perms::owner_exec);
+        program_ = Path("bin/scriva");
+    }
+    const Result result = Run({"/l", "/t", "/s", Path("script.txt")}, true);
+    if (::geteuid() != 0) {
+        fs::permissions(Path("bin"), fs::perms::owner_all);
+    }
+    const std::string log = Path("home/data/tolvenix/scriva/tolvenix.log");
+    EXPECT_NE(result.out.find("Home directory = " + Path("bin") + "\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Log file: " + log + "\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("logged\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("no debug log"), std::string::npos) << result.out;
+    EXPECT_NE(testsupport::readFile(log).find("Debug logging started"), std::string::npos)
+        << testsupport::readFile(log);
+    EXPECT_FALSE(fs::exists(Path("bin/tolvenix.log")));
 }
 
 // A user who may only read an index can verify it: verify opens it for reading only.

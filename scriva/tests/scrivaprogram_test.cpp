@@ -25,7 +25,9 @@ protected:
         engine_.calls.clear();
         std::istringstream in;
         std::ostringstream out;
-        EXPECT_EQ(ScrivaProgram(app, engine_, in, out).Run(arguments), 0);
+        std::ostringstream err;
+        EXPECT_EQ(ScrivaProgram(app, engine_, in, out, err).Run(arguments), 0);
+        EXPECT_EQ(err.str(), "");
         return out.str();
     }
     RecordingEngine engine_;
