@@ -1,8 +1,10 @@
 #include "quillon/quillonstartup.h"
 
-#include "common/temporaryfiles.h"
+#include <ostream>
+
 #include "engine/options.h"
 #include "engine/server.h"
+#include "engine/servermessagehandler.h"
 #include "platform/programpath.h"
 #include "platform/xdgfolders.h"
 
@@ -13,7 +15,7 @@ StartupFolders StartupFolders::ForThisProgram() {
     platform::programFolder(folders.home);
     const std::string data = platform::xdgBaseFolder(platform::XdgBaseFolder::kData);
     folders.privateFolder = data.empty() ? std::string() : data + "/tolvenix/quillon";
-    folders.debugLog = common::temporaryPath("debuglog.txt");
+    folders.debugLog = "debuglog.txt";
     return folders;
 }
 
@@ -27,9 +29,28 @@ bool HasLogSwitch(int argc, const char* const* argv) {
     return commandLine.find("/log") != std::string::npos;
 }
 
-void StartEngine(tvxengine::Server& engine, const StartupFolders& folders, bool log) {
-    if (log)
+namespace {
+
+// Keeps the engine's word on why its debug log is not written, which it gives as it starts it.
+class LogProblem : public tvxengine::ServerMessageHandler {
+public:
+    void ReceiveErrorMessage(const std::string& message) override { text = message; }
+    std::string text;
+};
+
+}  // namespace
+
+void StartEngine(tvxengine::Server& engine, const StartupFolders& folders, bool log,
+                 std::ostream& errors) {
+    if (log) {
+        LogProblem problem;
+        tvxengine::ServerMessageHandler* const handler = engine.MessageHandler();
+        engine.SetMessageHandler(&problem);
         engine.SetDebugLogging(folders.debugLog, 2);
+        engine.SetMessageHandler(handler);
+        if (!problem.text.empty())
+            errors << "quillon: " << problem.text << std::endl;
+    }
     auto options = engine.NewOptions();
     options->SetOptionsHomeDir(folders.home);
     options->SetOptionsPrivateDir(folders.privateFolder);

@@ -16,7 +16,8 @@ constexpr const char* kUsage =
     "Usage: quillon [/log]\n"
     "The search engine's sample program: builds, updates and merges indexes of document\n"
     "folders and searches them, showing the documents found with their hits marked.\n"
-    "  /log    writes the engine's debug log, debuglog.txt in the temporary folder (the text\n"
+    "  /log    writes the engine's debug log, debuglog.txt in the private temporary folder\n"
+    "          ($TMPDIR, else /tmp/tolvenix-<uid>), or none, said on standard error (the text\n"
     "          \"/log\" anywhere in the arguments counts)\n"
     "  quillon --help | --version\n";
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <iostream>
+
 #include "quillon/app/cmainwindow.h"
 
 void QuillonProgram::PrepareWebEngine() {
@@ -17,7 +19,7 @@ void QuillonProgram::PrepareWebEngine() {
 QuillonProgram::QuillonProgram(int argc, const char* const* argv,
                                const quillon::StartupFolders& folders)
     : engine_(std::make_unique<tvxengine::Server>()) {
-    quillon::StartEngine(*engine_, folders, quillon::HasLogSwitch(argc, argv));
+    quillon::StartEngine(*engine_, folders, quillon::HasLogSwitch(argc, argv), std::cerr);
     mainWindow_ = std::make_unique<CMainWindow>(*engine_);
     mainWindow_->show();
 }
