@@ -1,5 +1,7 @@
 #include "tvxen600/documents/wordstemmer.h"
 
+#include <xapian.h>
+
 #include "text/dstemmer.h"
 
 using text::DStemmer;
@@ -39,6 +41,15 @@ std::string WordStemmer::Stem(const std::string& word) const {
         }
     }
     return word;
+}
+
+std::string WordStemmer::RankingStem(const std::string& word) const {
+    if (rules_) {
+        return std::string();
+    }
+    // Xapian's stemmers keep state between calls: one per thread.
+    thread_local Xapian::Stem english("english");
+    return english(word);
 }
 
 }  // namespace tvxengine::detail

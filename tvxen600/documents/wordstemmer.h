@@ -23,6 +23,15 @@ public:
     // The stem of a folded word.
     std::string Stem(const std::string& word) const;
 
+    // True while the built-in English rules are in force (no rules file loaded).
+    bool BuiltIn() const { return !rules_; }
+
+    // The stem by which a folded word weighs in ranking while the built-in rules are in force:
+    // the Snowball English stemmer's, which joins more forms of an English word than the
+    // built-in rules ("retrieval", "retrieving" => "retriev"). Searches still find by Stem();
+    // this only decides how much the forms a document holds count. Empty with a rules file.
+    std::string RankingStem(const std::string& word) const;
+
 private:
     std::shared_ptr<const text::DStemmer> rules_;
 };

@@ -19,6 +19,9 @@ struct RequestMatcher::Node {
     int distance = 0;
     bool empty = false;      // only noise words
     bool unweighed = false;  // a common word of a natural-language request: finds, weighs nothing
+    // A word alone: the index words its English stem stands for when they are more than the
+    // forms it finds (slots[0]); they, not the found forms, weigh it.
+    std::vector<std::string> rankForms;
     RangeCondition range;
     bool rangeByRecord = false;  // kRange on documents indexed without the values
     std::vector<std::unique_ptr<Node>> children;
@@ -362,14 +365,21 @@ Xapian::Query rangeQuery(const Node& node) {
                          serialise(range.high));
 }
 
+// What weighs beside the query that finds: words weighed by their English stem's forms
+// (Node::rankForms), gathered where a document's holding them speaks for it (not under "not").
+struct RankParts {
+    std::vector<Xapian::Query> queries;
+    bool positive = true;
+};
+
 // `nearSide`: the query is a side of a near, whose Xapian query takes words and "or"s of words
 // only.
-std::optional<Xapian::Query> build(const Node& node, bool nearSide = false) {
+std::optional<Xapian::Query> build(const Node& node, RankParts& ranks, bool nearSide = false) {
     switch (node.kind) {
         case RequestNode::kAll:
             return Xapian::Query::MatchAll;
         case RequestNode::kField:
-            return build(*node.children[0], nearSide);
+            return build(*node.children[0], ranks, nearSide);
         case RequestNode::kRange:
             return rangeQuery(node);
         case RequestNode::kPhrase: {
@@ -395,6 +405,19 @@ std::optional<Xapian::Query> build(const Node& node, bool nearSide = false) {
                     ? parts[0]
                     : Xapian::Query(Xapian::Query::OP_PHRASE, parts.begin(), parts.end(),
                                     static_cast<Xapian::termcount>(parts.size()));
+            if (!node.rankForms.empty() && !nearSide && !node.unweighed) {
+                // The found forms still find; the stem's forms weigh, also in a document found
+                // by other words of the request.
+                if (ranks.positive) {
+                    Xapian::Query rank(Xapian::Query::OP_SYNONYM, node.rankForms.begin(),
+                                       node.rankForms.end());
+                    ranks.queries.push_back(
+                        node.weight > 0
+                            ? Xapian::Query(Xapian::Query::OP_SCALE_WEIGHT, rank, node.weight)
+                            : rank);
+                }
+                return Xapian::Query(Xapian::Query::OP_SCALE_WEIGHT, q, 0.0);
+            }
             if (node.weight > 0) {
                 q = Xapian::Query(Xapian::Query::OP_SCALE_WEIGHT, q, node.weight);
             } else if (node.unweighed) {
@@ -406,8 +429,11 @@ std::optional<Xapian::Query> build(const Node& node, bool nearSide = false) {
             break;
     }
     const bool near = node.kind == RequestNode::kNear && simpleNear(node);
-    std::optional<Xapian::Query> left = build(*node.children[0], near);
-    std::optional<Xapian::Query> right = build(*node.children[1], near);
+    std::optional<Xapian::Query> left = build(*node.children[0], ranks, near);
+    const bool positive = ranks.positive;
+    ranks.positive = positive && node.kind != RequestNode::kNot;
+    std::optional<Xapian::Query> right = build(*node.children[1], ranks, near);
+    ranks.positive = positive;
     if (!right) {
         return left;
     }
@@ -490,12 +516,16 @@ public:
         if (in.kind != RequestNode::kPhrase) {
             return node;
         }
+        std::vector<std::string> rankForms;
         for (const RequestWord& word : in.words) {
             node->label += (node->label.empty() ? "" : " ") + word.text;
             if (word.weight > 0) {
                 node->weight = word.weight;
             }
-            AddWord(word, prefix, node->slots);
+            AddWord(word, prefix, node->slots, rankForms);
+        }
+        if (node->slots.size() == 1 && nearDepth_ == 0) {
+            node->rankForms = std::move(rankForms);
         }
         node->empty = node->slots.empty();
         if (nearDepth_ > 0 || node->slots.size() > 1) {
@@ -508,8 +538,11 @@ public:
     }
 
 private:
+    // Adds a slot of index words for each word `word` breaks into; `rankForms` gets those of the
+    // last slot's English stem when they are more than the slot's own.
     void AddWord(const RequestWord& word, const std::string& prefix,
-                 std::vector<std::vector<std::string>>& slots) {
+                 std::vector<std::vector<std::string>>& slots,
+                 std::vector<std::string>& rankForms) {
         for (const WordSlot& slot : wordSlots(word, settings_, breaker_, options_)) {
             std::vector<std::string> alts;
             if (!slot.word.empty()) {
@@ -526,6 +559,23 @@ private:
             }
             distinct(alts);
             Spend(alts, word.position);
+            rankForms.clear();
+            if (!slot.rankStem.empty()) {
+                std::vector<std::string> more;
+                Scan(
+                    prefix, slot.rankStart, more,
+                    [&](const std::string& body) {
+                        return settings_.stemmer.RankingStem(body) == slot.rankStem &&
+                               !std::binary_search(alts.begin(), alts.end(), prefix + body);
+                    },
+                    word.position);
+                if (!more.empty()) {
+                    spent_ += more.size();
+                    more.insert(more.end(), alts.begin(), alts.end());
+                    distinct(more);
+                    rankForms = std::move(more);
+                }
+            }
             slots.push_back(std::move(alts));
         }
     }
@@ -620,8 +670,13 @@ RequestMatcher::RequestMatcher(const RequestNode& root, const Xapian::Database& 
     if (!anyWeighed(*root_)) {
         weighAll(*root_);  // a request of common words alone is ranked by them
     }
-    if (std::optional<Xapian::Query> q = build(*root_)) {
-        query_ = *q;
+    RankParts ranks;
+    if (std::optional<Xapian::Query> q = build(*root_, ranks)) {
+        query_ = ranks.queries.empty()
+                     ? *q
+                     : Xapian::Query(Xapian::Query::OP_AND_MAYBE, *q,
+                                     Xapian::Query(Xapian::Query::OP_OR, ranks.queries.begin(),
+                                                   ranks.queries.end()));
     }
     positional_ = positional(*root_);
     queryDecides_ = queryDecides(*root_);

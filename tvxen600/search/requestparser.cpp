@@ -98,10 +98,19 @@ public:
                 continue;
             }
             size_t offset = 0;
-            for (const std::string& piece : SplitBlanks(t.text)) {
+            for (std::string piece : SplitBlanks(t.text)) {
+                const size_t length = piece.size();
+                // A request typed as sentences: "science?" ends a question and is the word, not
+                // a wildcard for "sciences"; "Requests:" ends in a colon, not in a weight.
+                const std::string ends = std::string("?") + (chars_.weight ? chars_.weight : '?');
+                const size_t kept = piece.find_last_not_of(ends);
+                if (kept != std::string::npos && kept + 1 < piece.size() &&
+                    t.kind == LexToken::kWord) {
+                    piece.erase(kept + 1);
+                }
                 auto leaf = std::make_unique<RequestNode>();
                 leaf->words.push_back(MakeWord(piece, t.position + offset));
-                offset += piece.size() + 1;
+                offset += length + 1;
                 root = root ? Combine(RequestNode::kOr, std::move(root), std::move(leaf))
                             : std::move(leaf);
             }

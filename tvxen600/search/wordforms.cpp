@@ -21,6 +21,17 @@ std::string firstChars(const std::string& word, size_t count) {
     return word.substr(0, pos);
 }
 
+// The number of code points of `word`.
+size_t countChars(const std::string& word) {
+    size_t pos = 0;
+    size_t count = 0;
+    while (pos < word.size()) {
+        decodeUtf8(word, pos);
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 SpecialChars specialCharsOf(const OptionValues& options) {
@@ -73,6 +84,14 @@ std::vector<WordSlot> wordSlots(const RequestWord& word, const EngineSettings& s
             slot.tests.push_back({firstChars(stem, 3), [stem, &stemmer](const std::string& body) {
                                       return stemmer.Stem(body) == stem;
                                   }});
+            // The English stem may change its last letter ("pony" => "poni"); all before it
+            // begins every form. Stems of two letters or fewer are left to the rules' forms.
+            std::string rankStem = stemmer.RankingStem(token.term);
+            const size_t letters = countChars(rankStem);
+            if (letters >= 3) {
+                slot.rankStart = firstChars(rankStem, std::min<size_t>(3, letters - 1));
+                slot.rankStem = std::move(rankStem);
+            }
         }
         int k = word.fuzzy;
         if (k == 0 && options.fuzziness > 0) {

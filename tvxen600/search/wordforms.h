@@ -46,6 +46,10 @@ struct WordSlot {
     std::string word;
     std::vector<WordTest> tests;
     std::vector<std::string> others;
+    // With stemming by the built-in rules: the English stem by which the word's forms weigh
+    // (WordStemmer::RankingStem); empty otherwise.
+    std::string rankStem;
+    std::string rankStart;  // what every index word with that stem begins with
 };
 
 // The slots of `word`: one for a wildcard pattern, otherwise one per word the breaker finds in

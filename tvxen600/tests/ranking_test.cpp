@@ -59,6 +59,15 @@ protected:
         // "the" often in a short document, "lynx" once in a longer one.
         folder->Write("docs/articles.txt", "the the the the the the the the the the the the");
         folder->Write("docs/animal.txt", "lynx the" + filler(40));
+        // "retrieval" and "retrieving" share an English stem but not one by the built-in rules:
+        // a request for "retrieving" does not find "retrieval", but weighs it where it is found.
+        // retrieval.txt is the longest of the documents with "systems", so that "systems" alone
+        // would rank it last.
+        folder->Write("docs/retrieval.txt", "retrieval systems" + filler(30));
+        folder->Write("docs/records.txt", "retrieval of records" + filler(3));
+        for (int i = 0; i < 3; ++i) {
+            folder->Write("docs/systems" + std::to_string(i) + ".txt", "systems" + filler(5 + i));
+        }
         server = new tvxengine::Server;
         ASSERT_EQ(enginetest::buildIndex(*server, folder->Path("index"), folder->Path("docs")), "");
     }
@@ -98,6 +107,16 @@ TEST_F(RankingTest, TheWordThatSetsDocumentsApartRanksFirst) {
         {"zebra-connected", true, true, 1, "rare.txt"},
         // Without stemming "connect" is one word anyway.
         {"connect zebra", true, false, 6, "rare.txt"},
+        // The forms of a word's English stem weigh it; its own stem's forms still decide what
+        // is found. Under "not" they add nothing.
+        {"retrieving systems", true, true, 4, "retrieval.txt"},
+        {"systems not retrieving", false, true, 4, "systems0.txt"},
+        {"retrieving systems", true, false, 4, "systems0.txt"},
+        // A natural-language request may be typed as sentences: a "?" or ":" at a word's end is
+        // punctuation; within a word "?" stays a wildcard.
+        {"systems?", true, false, 4, "systems0.txt"},
+        {"sys?ems", true, false, 4, "systems0.txt"},
+        {"Systems:", true, false, 4, "systems0.txt"},
         // A function word weighs nothing in a natural-language request, but still finds.
         {"the lynx", true, false, 2, "animal.txt"},
         {"the lynx", true, true, 2, "animal.txt"},
