@@ -3,10 +3,15 @@
 #include "tvxsearch/serve/searchserver.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -220,6 +225,62 @@ TEST(SearchServerTest, ANewcomerEndsTheConnectionIdleLongest) {
     for (int s : idle) {
         close(s);
     }
+    server.stop();
+    loop.join();
+}
+
+// The server's end of the connection whose client end is `client`, both in this process; -1 when
+// there is none.
+int serverEndOf(int client) {
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (getsockname(client, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        return -1;
+    }
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof peer;
+        if (fd != client && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
+            peerLength == length && std::memcmp(&peer, &local, length) == 0) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Replies are sent at once on a kept-alive connection too: the second reply of a connection
+// does not wait for the client's acknowledgement of the first (TCP_NODELAY on its socket).
+TEST(SearchServerTest, AKeptAliveConnectionSendsWithoutDelay) {
+    SearchServer server(ServerSettings(), [](const ServeRequest&, ServeReply& reply) {
+        reply.status = 200;
+        reply.body = "ok";
+    });
+    std::string error;
+    ASSERT_TRUE(server.listen(error)) << error;
+    std::thread loop([&] { server.run(); });
+
+    const int sock = plxprot::test::connectTo(server.port());
+    ASSERT_GE(sock, 0);
+    std::string raw;
+    for (int i = 0; i < 2; ++i) {
+        plxprot::test::sendText(sock, "GET /?q=a HTTP/1.1\r\nHost: x\r\n\r\n");
+        char buffer[4096];
+        while (raw.find("\r\n\r\nok") == std::string::npos) {
+            const ssize_t got = recv(sock, buffer, sizeof buffer, 0);
+            ASSERT_GT(got, 0) << "the connection ended after " << i << " replies";
+            raw.append(buffer, static_cast<size_t>(got));
+        }
+        EXPECT_EQ(plxprot::test::takeReply(raw).body, "ok");
+    }
+    const int end = serverEndOf(sock);
+    ASSERT_GE(end, 0) << "the server's end of the connection was not found";
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    ASSERT_EQ(getsockopt(end, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+    EXPECT_NE(noDelay, 0) << "TCP_NODELAY is off on the kept-alive connection";
+    close(sock);
     server.stop();
     loop.join();
 }
