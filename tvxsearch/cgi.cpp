@@ -42,27 +42,36 @@ Reply plainError(int status, const std::string& text) {
 
 }  // namespace
 
-HttpAnswer answerHttp(const ServiceSettings& settings, const std::string& method,
-                      const std::string& target, const std::string& contentType,
-                      const std::string& body) {
-    HttpAnswer result;
+bool readHttpForm(const std::string& method, const std::string& target,
+                  const std::string& contentType, const std::string& body, FormFields& form,
+                  Reply& refusal) {
     if (method != "GET" && method != "POST" && method != "HEAD") {
-        result.reply = plainError(405, "tvxsearch answers GET and POST");
-        return result;
+        refusal = plainError(405, "tvxsearch answers GET and POST");
+        return false;
     }
-    FormFields form;
     std::string error;
     const size_t question = target.find('?');
     if (question != std::string::npos && !form.Parse(target.substr(question + 1), error)) {
-        result.reply = plainError(400, error);
-        return result;
+        refusal = plainError(400, error);
+        return false;
     }
     if (method == "POST" && contentType.rfind("application/x-www-form-urlencoded", 0) == 0 &&
         !form.Parse(body, error)) {
-        result.reply = plainError(body.size() > kMaxFormBytes ? 413 : 400, error);
+        refusal = plainError(body.size() > kMaxFormBytes ? 413 : 400, error);
+        return false;
+    }
+    return true;
+}
+
+HttpAnswer answerHttp(const SearchService& service, const std::string& method,
+                      const std::string& target, const std::string& contentType,
+                      const std::string& body) {
+    HttpAnswer result;
+    FormFields form;
+    if (!readHttpForm(method, target, contentType, body, form, result.reply)) {
         return result;
     }
-    result.reply = answer(settings, form);
+    result.reply = service.answer(form);
     if (method == "HEAD") {
         result.reply.body.clear();
     }
@@ -89,8 +98,8 @@ int runCgi(ProgramSettings settings) {
                                  settings.exclude);
         }
         const std::string query = env("QUERY_STRING");
-        result = answerHttp(service, method, query.empty() ? "" : "?" + query, env("CONTENT_TYPE"),
-                            body);
+        result = answerHttp(SearchService(service), method, query.empty() ? "" : "?" + query,
+                            env("CONTENT_TYPE"), body);
     }
     std::cout << "Status: " << result.reply.status << " " << reasonOf(result.reply.status)
               << "\r\nContent-Type: " << result.reply.contentType << "\r\n\r\n"

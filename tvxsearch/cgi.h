@@ -12,9 +12,16 @@ struct HttpAnswer {
     Reply reply;
 };
 
-// Answers `method` ("GET", "POST", "HEAD") on `target` ("/path?query"), with a POST's body and
-// its content type: the fields of the query and of a url-encoded body go to `answer`.
-HttpAnswer answerHttp(const ServiceSettings& settings, const std::string& method,
+// The form of `method` ("GET", "POST", "HEAD") on `target` ("/path?query"), with a POST's body
+// and its content type: the fields of the query and of a url-encoded body. False, with the
+// plain-text reply to send instead: 405 for another method, 400 for a broken form, 413 for a
+// body over kMaxFormBytes.
+bool readHttpForm(const std::string& method, const std::string& target,
+                  const std::string& contentType, const std::string& body, FormFields& form,
+                  Reply& refusal);
+
+// Answers `method` on `target` with `service` (the form of readHttpForm); a HEAD gets no body.
+HttpAnswer answerHttp(const SearchService& service, const std::string& method,
                       const std::string& target, const std::string& contentType,
                       const std::string& body);
 

@@ -1,12 +1,21 @@
 #include "tvxsearch/indexroot.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace tvxsearch {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The most of the version file, and the most files of an older index, that a stamp holds.
+constexpr std::streamsize kMaxVersionBytes = 64 * 1024;
+constexpr int kMaxStampedFiles = 64;
+
+std::string timeText(fs::file_time_type time) {
+    return std::to_string(time.time_since_epoch().count());
+}
 
 bool within(const fs::path& inner, const fs::path& outer) {
     auto o = outer.begin();
@@ -77,6 +86,42 @@ bool holdsIndex(const std::string& folder) {
         }
     }
     return false;
+}
+
+std::string indexStamp(const std::string& folder) {
+    std::string name = folder;
+    while (name.size() > 1 && name.back() == '/') {
+        name.pop_back();
+    }
+    for (const fs::path& place : {fs::path(name), fs::path(name + ".compact-old")}) {
+        std::error_code ec;
+        const fs::file_time_type folderTime = fs::last_write_time(place, ec);
+        if (ec) {
+            continue;
+        }
+        std::string stamp = place.string() + '\n' + timeText(folderTime) + '\n';
+        std::ifstream version(place / "iamglass", std::ios::binary);
+        if (version) {
+            std::string text(static_cast<size_t>(kMaxVersionBytes), '\0');
+            version.read(text.data(), kMaxVersionBytes);
+            text.resize(static_cast<size_t>(version.gcount()));
+            return text.empty() ? std::string() : stamp + text;
+        }
+        if (!fs::is_regular_file(place / "iamchert", ec)) {
+            continue;
+        }
+        int files = 0;
+        for (fs::directory_iterator it(place, ec), end;
+             !ec && it != end && files < kMaxStampedFiles; it.increment(ec), ++files) {
+            std::error_code fileError;
+            const auto size = it->file_size(fileError);
+            const auto time = it->last_write_time(fileError);
+            stamp += it->path().filename().string() + ' ' + std::to_string(size) + ' ' +
+                     timeText(time) + '\n';
+        }
+        return ec ? std::string() : stamp;
+    }
+    return std::string();
 }
 
 bool readableDocument(const std::string& name, const std::string& folder) {

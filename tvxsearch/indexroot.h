@@ -19,6 +19,13 @@ bool resolveIndexName(const std::string& root, const std::string& name, std::str
 // then.
 bool holdsIndex(const std::string& folder);
 
+// A text that changes whenever the index in `folder` (or the previous copy holdsIndex reads)
+// changes: the folder, its modification time and the contents of Xapian's version file (which
+// every commit rewrites with the new revision), or for an older index format the names, sizes
+// and times of its files (at most 64). Cheap enough for every request: a few calls to the
+// file system and a read of a file of a few hundred bytes. Empty when there is no index there.
+std::string indexStamp(const std::string& folder);
+
 // True when the found document `name` may be read to be shown: it is a regular file, and
 // following symbolic links (the file's own included) leads nowhere outside `folder` (a
 // collection's documents folder) or, with `folder` empty, outside the document's own folder.

@@ -1,6 +1,7 @@
 #include "tvxsearch/searchservice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +27,8 @@ namespace {
 
 // The largest results page template read.
 constexpr std::uintmax_t kMaxTemplateBytes = 256 * 1024;
+// A search's time limit; one that takes half of it may have been cut by it.
+constexpr int kSearchSeconds = 20;
 
 const char* const kDefaultTemplate = R"(<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>Search: %%Request%%</title></head>
@@ -63,10 +66,25 @@ struct Query {
 class StopCheck : public tvxengine::JobStatusHandler {
 public:
     explicit StopCheck(const std::function<bool()>& stopped) : stopped_(stopped) {}
-    int CheckForAbort() override { return stopped_() ? -1 : 0; }
+    int CheckForAbort() override {
+        if (stopped_()) {
+            told_ = true;
+            return -1;
+        }
+        return 0;
+    }
+    bool told() const { return told_; }
 
 private:
     const std::function<bool()>& stopped_;
+    bool told_ = false;
+};
+
+// A search that has run.
+struct Searched {
+    std::unique_ptr<tvxengine::SearchJob> job;
+    // It ran to its end: neither stopped nor near its time limit, and without an error.
+    bool whole = false;
 };
 
 // The options of the form that page links carry over, encoded (the words and "match" aside).
@@ -81,8 +99,7 @@ std::string optionFields(const FormFields& form) {
     return out;
 }
 
-std::unique_ptr<tvxengine::SearchJob> runSearch(tvxengine::Server& engine, const Query& query,
-                                                int wanted) {
+Searched runSearch(tvxengine::Server& engine, const Query& query, int wanted) {
     auto job = engine.NewSearchJob();
     job->SetRequest(query.request);
     job->SetIndexesToSearch("\"" + query.index + "\"");
@@ -91,16 +108,22 @@ std::unique_ptr<tvxengine::SearchJob> runSearch(tvxengine::Server& engine, const
     job->SetFuzziness(query.fuzziness);
     job->SetSearchFlags(query.flags);
     job->SetMaxFilesToRetrieve(query.byDate ? kMaxResultsListed : wanted);
-    job->SetTimeoutSeconds(20);
+    job->SetTimeoutSeconds(kSearchSeconds);
     StopCheck stopCheck(query.stopped);
     if (query.stopped) {
         job->SetStatusHandler(&stopCheck);
     }
+    const auto start = std::chrono::steady_clock::now();
     job->Execute();  // the handler is asked only meanwhile
+    const auto took = std::chrono::steady_clock::now() - start;
     if (query.byDate) {
         job->Results()->Sort(tvxengine::kSortByDate, "");
     }
-    return job;
+    Searched searched;
+    searched.whole = !stopCheck.told() && job->Errors().Count() == 0 &&
+                     took < std::chrono::seconds(kSearchSeconds) / 2;
+    searched.job = std::move(job);
+    return searched;
 }
 
 // The characters that mean something inside the engine's double quotes, by its options.
@@ -283,10 +306,12 @@ Reply xmlResults(const Query& query, const std::string& indexName, const FormFie
                  tvxengine::Server& engine) {
     const int start = static_cast<int>(form.Number("start", 0, 0, kMaxResultsListed));
     const int count = static_cast<int>(form.Number("count", 100, 1, kMaxResultsListed));
-    const auto job = runSearch(engine, query, std::min(start + count, kMaxResultsListed));
+    const Searched searched = runSearch(engine, query, std::min(start + count, kMaxResultsListed));
+    const auto& job = searched.job;
     auto results = job->Results();
     Reply reply;
     reply.contentType = "application/xml; charset=utf-8";
+    reply.repeatable = searched.whole;
     std::string& x = reply.body;
     x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SearchResults request=\"" +
         escapeMarkup(query.typed) + "\" index=\"" + escapeMarkup(indexName) + "\" count=\"" +
@@ -317,13 +342,10 @@ Reply xmlResults(const Query& query, const std::string& indexName, const FormFie
     return reply;
 }
 
-Reply htmlResults(const ServiceSettings& settings, const Query& query, const FormFields& form,
-                  tvxengine::Server& engine, const RequestCharacters& characters,
-                  const std::string& formError) {
-    std::string page;
-    if (settings.templateFile.empty() || !readTemplate(settings.templateFile, page)) {
-        page = kDefaultTemplate;
-    }
+Reply htmlResults(const ServiceSettings& settings, const std::string& pageTemplate,
+                  const Query& query, const FormFields& form, tvxengine::Server& engine,
+                  const RequestCharacters& characters, const std::string& formError) {
+    std::string page = pageTemplate;
     std::string itemTemplate;
     const size_t itemStart = page.find("<!--item-->");
     const size_t itemEnd = page.find("<!--/item-->");
@@ -339,13 +361,16 @@ Reply htmlResults(const ServiceSettings& settings, const Query& query, const For
     std::string summary;
     std::string list;
     std::string pages;
+    bool whole = false;
     if (!formError.empty()) {
         message = "<p class=\"error\">" + escapeMarkup(formError) + "</p>";
     } else if (query.request.empty()) {
         summary = "Type one or more words into the search form.";
     } else {
-        const auto job =
+        const Searched searched =
             runSearch(engine, query, std::min(first + kResultsPerPage + 1, kMaxResultsListed));
+        const auto& job = searched.job;
+        whole = searched.whole;
         auto results = job->Results();
         if (job->Errors().Count() > 0) {
             message = "<p class=\"error\">" + escapeMarkup(errorsOf(*job)) + "</p>";
@@ -405,14 +430,15 @@ Reply htmlResults(const ServiceSettings& settings, const Query& query, const For
                                {"MatchOptions", matchOptions(query.mode)}});
     Reply reply;
     reply.body = std::move(page);
+    reply.repeatable = whole;
     return reply;
 }
 
 Reply viewDocument(const ServiceSettings& settings, const Query& query, const FormFields& form,
                    tvxengine::Server& engine) {
     const std::string name = form.Get("doc");
-    const auto job = runSearch(engine, query, kMaxResultsListed);
-    auto results = job->Results();
+    const Searched searched = runSearch(engine, query, kMaxResultsListed);
+    auto results = searched.job->Results();
     for (int i = 0; i < results->Count(); ++i) {
         results->GetNthDoc(i);
         if (results->DocName() != name) {
@@ -450,7 +476,48 @@ Reply viewDocument(const ServiceSettings& settings, const Query& query, const Fo
 
 }  // namespace
 
-Reply answer(const ServiceSettings& settings, const FormFields& form) {
+SearchService::SearchService(ServiceSettings settings)
+    : settings_(std::move(settings)), engine_(std::make_unique<tvxengine::Server>()) {
+    characters_ = requestCharactersOf(*engine_);
+    if (settings_.templateFile.empty() || !readTemplate(settings_.templateFile, page_)) {
+        page_ = kDefaultTemplate;
+    }
+}
+
+SearchService::~SearchService() = default;
+
+bool SearchService::indexOf(const FormFields& form, SearchIndex& index, Reply& refusal) const {
+    const bool xml = form.IsOn("returnXml");
+    if (!settings_.indexFolder.empty()) {
+        index.folder = settings_.indexFolder;
+        index.name.clear();
+        return true;
+    }
+    index.name = form.Get("index");
+    std::string why;
+    if (!resolveIndexName(settings_.indexRoot, index.name, index.folder, why)) {
+        refusal = xml ? xmlError(403, why) : errorPage(403, why);
+        return false;
+    }
+    if (!holdsIndex(index.folder)) {
+        const std::string text = "There is no index named " + index.name;
+        refusal = xml ? xmlError(404, text) : errorPage(404, text);
+        return false;
+    }
+    return true;
+}
+
+Reply SearchService::answer(const FormFields& form, const std::function<bool()>& stopped) const {
+    SearchIndex index;
+    Reply refusal;
+    if (!indexOf(form, index, refusal)) {
+        return refusal;
+    }
+    return answer(form, index, stopped);
+}
+
+Reply SearchService::answer(const FormFields& form, const SearchIndex& index,
+                            const std::function<bool()>& stopped) const {
     const std::string command = form.Get("cmd", "search");
     const bool xml = form.IsOn("returnXml");
     Query query;
@@ -466,41 +533,30 @@ Reply answer(const ServiceSettings& settings, const FormFields& form) {
             ~(tvxengine::kSearchFuzzy | tvxengine::kSearchPhonic | tvxengine::kSearchStemming);
     }
     query.byDate = form.Get("sort") == "date";
-    query.stopped = settings.stopped;
-    std::string indexName;
-    if (!settings.indexFolder.empty()) {
-        query.index = settings.indexFolder;
-    } else {
-        indexName = form.Get("index");
-        std::string why;
-        if (!resolveIndexName(settings.indexRoot, indexName, query.index, why)) {
-            return xml ? xmlError(403, why) : errorPage(403, why);
-        }
-        if (!holdsIndex(query.index)) {
-            const std::string text = "There is no index named " + indexName;
-            return xml ? xmlError(404, text) : errorPage(404, text);
-        }
-    }
-    tvxengine::Server engine;
-    const RequestCharacters characters = requestCharactersOf(engine);
-    query.mode = wordsModeOf(form, query.typed, characters);
+    query.stopped = stopped ? stopped : settings_.stopped;
+    query.index = index.folder;
+    query.mode = wordsModeOf(form, query.typed, characters_);
     if (query.mode != WordsMode::kRequest) {
         query.flags &= ~tvxengine::kSearchRegularExpression;  // the words are words
     }
     std::string formError;
-    if (!requestFor(query.typed, query.mode, characters, query.request, formError) &&
+    if (!requestFor(query.typed, query.mode, characters_, query.request, formError) &&
         (xml || command != "search")) {
         return xml ? xmlError(400, formError) : errorPage(400, formError);
     }
     if (command == "search") {
-        return xml ? xmlResults(query, indexName, form, engine)
-                   : htmlResults(settings, query, form, engine, characters, formError);
+        return xml ? xmlResults(query, index.name, form, *engine_)
+                   : htmlResults(settings_, page_, query, form, *engine_, characters_, formError);
     }
     if (command == "view") {
-        return viewDocument(settings, query, form, engine);
+        return viewDocument(settings_, query, form, *engine_);
     }
     const std::string text = "Unknown command: " + command;
     return xml ? xmlError(400, text) : errorPage(400, text);
+}
+
+Reply answer(const ServiceSettings& settings, const FormFields& form) {
+    return SearchService(settings).answer(form);
 }
 
 }  // namespace tvxsearch

@@ -19,6 +19,7 @@
 #include "tvxsearch/collection.h"
 #include "tvxsearch/searchservice.h"
 #include "tvxsearch/serve/httpserve.h"
+#include "tvxsearch/websearch.h"
 
 using namespace tvxsearch;
 
@@ -63,15 +64,14 @@ int serve(const std::string& address, const ServiceSettings& settings) {
         std::cerr << "tvxsearch: the server part cannot be loaded: " << error << "\n";
         return 1;
     }
-    const HttpHandler handler = [&settings](const ServeRequest& request, ServeReply& reply) {
-        // A search whose client has gone stops (ServiceSettings::stopped).
-        ServiceSettings service = settings;
-        service.stopped = request.clientGone;
-        HttpAnswer answer =
-            answerHttp(service, request.method, request.target, request.contentType, request.body);
-        reply.status = answer.reply.status;
-        reply.contentType = std::move(answer.reply.contentType);
-        reply.body = std::move(answer.reply.body);
+    // The engine, the settings and the reply cache live as long as the server.
+    WebSearch search(settings);
+    const HttpHandler handler = [&search](const ServeRequest& request, ServeReply& reply) {
+        Reply answer = search.answer(request.method, request.target, request.contentType,
+                                     request.body, request.clientGone);
+        reply.status = answer.status;
+        reply.contentType = std::move(answer.contentType);
+        reply.body = std::move(answer.body);
     };
     const int result = entry(host, static_cast<int>(port), kMaxFormBytes, handler, error);
     if (result != 0) {

@@ -351,6 +351,34 @@ TEST_F(WebServerTest, TakesPostFormsUpToTheirBound) {
     EXPECT_NE(outside.body.find("larger than 64 KB"), std::string::npos) << outside.body;
 }
 
+// The same search asked twice on a kept-alive connection gets the same answer; asked again after
+// its index was brought up to date, the new one.
+TEST_F(WebServerTest, ARepeatedSearchSeesAChangeOfItsIndex) {
+    const std::string cream = "/?index=idx&returnXml=Yes&request=cream";
+    const int sock = plxprot::test::connectTo(port);
+    ASSERT_GE(sock, 0);
+    plxprot::test::sendText(sock, get(cream));
+    const HttpReply first = readOneReply(sock, 20);
+    plxprot::test::sendText(sock, get(cream));
+    const HttpReply second = readOneReply(sock, 20);
+    close(sock);
+    ASSERT_EQ(first.status, 200);
+    EXPECT_NE(first.body.find("count=\"1\""), std::string::npos) << first.body;
+    EXPECT_EQ(second.status, 200);
+    EXPECT_EQ(second.body, first.body);
+
+    folder.write("docs/cake.txt", "cake with cream");
+    const auto built = testsupport::runProgram(
+        TVXSEARCH_PROGRAM,
+        {.arguments = {"--build-index", "--index", (folder / "root/idx").string(), "--documents",
+                       (folder / "docs").string()}});
+    ASSERT_EQ(built.exitCode, 0) << built.errors;
+    const HttpReply after = askOnce(port, get(cream, "Connection: close\r\n"));
+    EXPECT_EQ(after.status, 200);
+    EXPECT_NE(after.body.find("count=\"2\""), std::string::npos) << after.body;
+    EXPECT_NE(after.body.find("cake.txt"), std::string::npos) << after.body;
+}
+
 // A folder of the index root without an index is "no such index", without the server's paths.
 TEST_F(WebServerTest, AFolderWithoutAnIndexIsNotFound) {
     for (const std::string format : {"&returnXml=Yes", ""}) {
