@@ -34,11 +34,14 @@ std::string QuotedIdentifier(const std::string& identifier) {
     return quoted + "\"";
 }
 
+std::string QuotedTableName(const TableName& table) {
+    if (table.schema.empty())
+        return QuotedIdentifier(table.name);
+    return QuotedIdentifier(table.schema) + "." + QuotedIdentifier(table.name);
+}
+
 std::string SelectAllQuery(const TableName& table) {
-    std::string query = "SELECT * FROM ";
-    if (!table.schema.empty())
-        query += QuotedIdentifier(table.schema) + ".";
-    return query + QuotedIdentifier(table.name);
+    return "SELECT * FROM " + QuotedTableName(table);
 }
 
 }  // namespace velmora

@@ -38,6 +38,10 @@ std::vector<TableName> UserTables(const std::vector<CatalogueEntry>& catalogue);
 // Any text stays one identifier, dots and quotes included: a"b => "a""b".
 std::string QuotedIdentifier(const std::string& identifier);
 
+// The quoted name of `table`, after its quoted schema and a dot when it has a schema:
+// {"", "a\"b"} => "a""b";  {"s", "t"} => "s"."t".
+std::string QuotedTableName(const TableName& table);
+
 // The query that reads every row of `table`: "SELECT * FROM " and the quoted name (the
 // quoted schema and a dot before it when there is a schema).
 std::string SelectAllQuery(const TableName& table);

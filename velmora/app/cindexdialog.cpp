@@ -14,6 +14,7 @@
 #include "samplekit/demosettings.h"
 #include "samplekit/jobstatustext.h"
 #include "velmora/connectionchoice.h"
+#include "velmora/readproblem.h"
 
 using samplekit::DemoSettings;
 using samplekit::kDemoApplication;
@@ -147,8 +148,11 @@ void CIndexDialog::RunIndex() {
     job->Execute();
     source_ = nullptr;
     job->SetDataSourceToIndex(nullptr);
-    if (const std::string outcome = guard_->OutcomeText("The database holds no rows to index");
-        !outcome.empty())
+    std::string outcome = guard_->OutcomeText("The database holds no rows to index");
+    if (outcome.empty() && source->TablesLeftOut() > 0)
+        outcome = velmora::TablesLeftOutText(source->TablesLeftOut(), source->FirstTableLeftOut(),
+                                             source->FirstLeftOutReason());
+    if (!outcome.empty())
         status_->setText(QString::fromStdString(outcome));
 }
 

@@ -6,7 +6,9 @@
 // The index is replaced only by a finished new one (samplekit::IndexRunGuard): no run starts
 // when the prompt is cancelled or the database cannot be opened, and a run that would replace
 // an index is undone when it is stopped, when the database stops answering before its last row
-// or when it holds no row at all; Status then says why the index is unchanged.
+// or when it holds no row at all; Status then says why the index is unchanged (a damaged
+// database: "The database file is damaged: ...; the index is unchanged."). A run that finished
+// without the tables this user may not read says so instead of "Done".
 #pragma once
 
 #include <QDialog>

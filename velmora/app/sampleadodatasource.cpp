@@ -3,13 +3,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVariant>
 #include <atomic>
 #include <ctime>
 
 #include "platform/asciitext.h"
-#include "velmora/rowdocument.h"
+#include "velmora/app/tablerows.h"
 
 using velmora::CatalogueEntry;
 using velmora::ConnectionChoice;
@@ -62,6 +61,9 @@ void SampleAdoDataSource::Close() {
     ended_ = false;
     readError_.clear();
     documentsGiven_ = 0;
+    tablesLeftOut_ = 0;
+    firstTableLeftOut_.clear();
+    firstLeftOutReason_.clear();
     tables_.clear();
     currentTable_ = 0;
     open_ = false;
@@ -81,6 +83,7 @@ int SampleAdoDataSource::BrowseOpen(const std::string& nameToOpen) {
         prompt_ ? prompt_(nameToOpen) : std::optional<ConnectionChoice>();
     if (!choice)
         return 0;
+    kind_ = choice->kind;
     {
         QSqlDatabase database;
         if (choice->kind == ConnectionChoice::Kind::kSqlite) {
@@ -102,12 +105,35 @@ int SampleAdoDataSource::BrowseOpen(const std::string& nameToOpen) {
                          " cannot be opened: " + database.lastError().text().toStdString();
         }
     }
-    if (!openError_.empty() || !LoadTableList()) {
+    if (!openError_.empty() || !CheckSqliteFile() || !LoadTableList()) {
         Close();
         return 0;
     }
     open_ = true;
     return 0;
+}
+
+bool SampleAdoDataSource::CheckSqliteFile() {
+    if (kind_ != ConnectionChoice::Kind::kSqlite)
+        return true;
+    QSqlQuery check(Connection());
+    check.setForwardOnly(true);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check(100)"))) {
+        // A check that stops on something else than damage (a generated column that cannot be
+        // computed, say) leaves it to the rows to show what they hold.
+        const velmora::DatabaseError error = ErrorOf(check.lastError());
+        if (velmora::ClassifyReadFailure(kind_, error.code) != velmora::ReadFailure::kDamaged)
+            return true;
+        openError_ = velmora::DamagedDatabaseText(kind_, error.text);
+        return false;
+    }
+    std::string result;
+    for (int line = 0; line < 100 && check.next(); ++line)
+        result += check.value(0).toString().toStdString() + "\n";
+    const std::string problem = velmora::FirstCheckProblem(result);
+    if (!problem.empty())
+        openError_ = velmora::DamagedDatabaseText(kind_, problem);
+    return problem.empty();
 }
 
 bool SampleAdoDataSource::LoadTableList() {
@@ -118,8 +144,11 @@ bool SampleAdoDataSource::LoadTableList() {
     QSqlQuery catalogue(database);
     catalogue.setForwardOnly(true);
     if (!catalogue.exec(QString::fromLatin1(sqlite ? kSqliteCatalogue : kPostgresCatalogue))) {
+        const velmora::DatabaseError error = ErrorOf(catalogue.lastError());
         openError_ =
-            "The list of tables cannot be read: " + catalogue.lastError().text().toStdString();
+            velmora::ClassifyReadFailure(kind_, error.code) == velmora::ReadFailure::kDamaged
+                ? velmora::DamagedDatabaseText(kind_, error.text)
+                : "The list of tables cannot be read: " + error.text;
         return false;
     }
     std::vector<CatalogueEntry> entries;
@@ -150,6 +179,9 @@ int SampleAdoDataSource::Rewind() {
     ended_ = false;
     readError_.clear();
     documentsGiven_ = 0;
+    tablesLeftOut_ = 0;
+    firstTableLeftOut_.clear();
+    firstLeftOutReason_.clear();
     return 0;
 }
 
@@ -158,32 +190,48 @@ bool SampleAdoDataSource::ConnectionAnswers() const {
     return probe.exec(QStringLiteral("SELECT 1")) && probe.next();
 }
 
+void SampleAdoDataSource::FailOn(const velmora::DatabaseError& error, const std::string& where) {
+    rowReady_ = false;
+    const std::string table = tables_[currentTable_ - 1].DisplayName();
+    const std::string rowsRead = velmora::RowsReadText(documentsGiven_);
+    if (velmora::ClassifyReadFailure(kind_, error.code) == velmora::ReadFailure::kDamaged)
+        readError_ = velmora::DamagedDatabaseText(kind_, error.text) + " (table " + table + ", " +
+                     rowsRead + ")";
+    else
+        readError_ = "The table " + table + " " + where + ": " + error.text + " (" + rowsRead + ")";
+}
+
 void SampleAdoDataSource::OpenNextTable() {
     if (currentTable_ == tables_.size())
         return;
     ++currentTable_;
-    auto query = std::make_unique<QSqlQuery>(Connection());
-    query->setForwardOnly(true);
+    rows_.reset();
+    rowReady_ = false;
     const velmora::TableName& table = tables_[currentTable_ - 1];
-    const std::string sql = velmora::SelectAllQuery(table);
-    if (!query->exec(QString::fromStdString(sql))) {
-        // The previous rows stay, at their end: the next step moves on, unless the database
-        // itself has stopped answering.
-        rowReady_ = false;
-        if (!ConnectionAnswers())
-            readError_ = "The table " + table.DisplayName() +
-                         " cannot be read: " + query->lastError().text().toStdString();
+    auto rows = std::make_unique<TableRows>(Connection(), kind_, table);
+    if (!rows->Open()) {
+        // A table this user may not read is left out, while the database itself answers.
+        const velmora::DatabaseError& error = rows->Error();
+        if (velmora::ClassifyReadFailure(kind_, error.code) ==
+                velmora::ReadFailure::kTableRefused &&
+            ConnectionAnswers()) {
+            if (tablesLeftOut_++ == 0) {
+                firstTableLeftOut_ = table.DisplayName();
+                firstLeftOutReason_ = error.text;
+            }
+            return;
+        }
+        FailOn(error, "cannot be read");
         return;
     }
-    rows_ = std::move(query);
+    rows_ = std::move(rows);
     NextRow();
 }
 
 void SampleAdoDataSource::NextRow() {
-    rowReady_ = rows_->next();
-    if (!rowReady_ && rows_->lastError().isValid())
-        readError_ = "The table " + tables_[currentTable_ - 1].DisplayName() +
-                     " cannot be read to its end: " + rows_->lastError().text().toStdString();
+    rowReady_ = rows_->Next();
+    if (!rowReady_ && rows_->Failed())
+        FailOn(rows_->Error(), "cannot be read to its end");
 }
 
 int SampleAdoDataSource::GetNextDoc() {
@@ -195,28 +243,20 @@ int SampleAdoDataSource::GetNextDoc() {
         OpenNextTable();
     while (!rowReady_ && !Failed() && currentTable_ < tables_.size())
         OpenNextTable();
+    std::vector<velmora::ColumnValue> columns;
+    if (rowReady_ && !Failed() && !rows_->Values(columns))
+        FailOn(rows_->Error(), "cannot be read to its end");
     if (!rowReady_ || Failed()) {
         ended_ = true;
         return -1;
     }
-    FillDocument();
+    FillDocument(columns);
     ++documentsGiven_;
     NextRow();
     return 0;
 }
 
-void SampleAdoDataSource::FillDocument() {
-    const QSqlRecord record = rows_->record();
-    std::vector<velmora::ColumnValue> columns;
-    columns.reserve(static_cast<std::size_t>(record.count()));
-    for (int i = 0; i < record.count(); ++i) {
-        velmora::ColumnValue column;
-        column.name = record.fieldName(i).toStdString();
-        const QVariant value = rows_->value(i);
-        if (value.isValid() && !value.isNull())
-            column.value = value.toString().toStdString();
-        columns.push_back(std::move(column));
-    }
+void SampleAdoDataSource::FillDocument(const std::vector<velmora::ColumnValue>& columns) {
     const velmora::RowDocument document = velmora::MakeRowDocument(
         tables_[currentTable_ - 1].DisplayName(), columns, fSkipDocText, fSkipDocFields);
     SetDocName(document.name);

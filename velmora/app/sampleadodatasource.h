@@ -6,14 +6,19 @@
 // nothing is ever written to it. The tables come from the database's own catalogue: SQLite's
 // sqlite_master (its "sqlite_" tables count as system tables), PostgreSQL's
 // information_schema.tables (outside pg_catalog and information_schema; tables outside the
-// current schema are named "schema.table"). Each table is read with a forward-only
-// "SELECT * FROM" and its quoted name; a table whose query fails is skipped while the
-// connection still answers (a table the user may not read). Documents are made by
+// current schema are named "schema.table"). Each table is read forward only by TableRows,
+// which gives the columns of SELECT * with no long value read whole; documents are made by
 // velmora::MakeRowDocument.
 //
-// A database that stops answering (the connection lost, rows that cannot be read to the end of
-// their table) ends the documents on an error: Failed() and ReadError() say so, so that the
-// index run can be undone instead of leaving an index that lacks the rest of the database.
+// Errors (velmora/readproblem.h): a table this user may not read is left out while the
+// connection still answers, and counted (TablesLeftOut). A damaged database ("The database
+// file is damaged: ..."), a table whose query fails otherwise, a row or value that cannot be
+// read, a connection that is lost: each ends the documents on an error, which Failed() and
+// ReadError() give with the table and the count of rows read, so that the index run can be
+// undone instead of leaving an index that lacks the rest of the database. An SQLite file is
+// checked whole first (PRAGMA quick_check), since damage may leave pages that read without an
+// error but hold the wrong rows: a damaged file, or a catalogue that cannot be read, leaves the
+// source closed, with OpenError saying why.
 #pragma once
 
 #include <QString>
@@ -26,10 +31,12 @@
 #include "engine/indexdatasource.h"
 #include "samplekit/documentsupply.h"
 #include "velmora/connectionchoice.h"
+#include "velmora/readproblem.h"
+#include "velmora/rowdocument.h"
 #include "velmora/tablelist.h"
 
 class QSqlDatabase;
-class QSqlQuery;
+class TableRows;
 
 // Asks which database to open; no value when the user cancels. `nameToOpen` is what the
 // program passed to BrowseOpen (empty: the prompt's own default).
@@ -62,6 +69,11 @@ public:
     // Documents handed out since Rewind.
     long long DocumentsGiven() const override { return documentsGiven_; }
     const std::vector<velmora::TableName>& Tables() const { return tables_; }
+    // Tables left out since Rewind because this user may not read them: how many, the first
+    // one and why.
+    long long TablesLeftOut() const { return tablesLeftOut_; }
+    const std::string& FirstTableLeftOut() const { return firstTableLeftOut_; }
+    const std::string& FirstLeftOutReason() const { return firstLeftOutReason_; }
     // Why the last BrowseOpen opened nothing (empty after a cancelled prompt).
     const std::string& OpenError() const { return openError_; }
     // The open connection (invalid when none is open).
@@ -69,6 +81,8 @@ public:
 
 private:
     void Close();
+    // SQLite's quick check of the whole file; false with OpenError when it finds damage.
+    bool CheckSqliteFile();
     bool LoadTableList();
     void OpenNextTable();
     // Moves to the next row of the current table; a row that cannot be read ends the
@@ -76,17 +90,23 @@ private:
     void NextRow();
     // True when the connection still answers a query.
     bool ConnectionAnswers() const;
-    void FillDocument();
+    // Ends the documents on `error` of the current table, met `where` ("cannot be read").
+    void FailOn(const velmora::DatabaseError& error, const std::string& where);
+    void FillDocument(const std::vector<velmora::ColumnValue>& columns);
 
     ConnectionPrompt prompt_;
     QString connectionName_;
+    velmora::ConnectionChoice::Kind kind_ = velmora::ConnectionChoice::Kind::kSqlite;
     bool open_ = false;
     std::string openError_;
     std::vector<velmora::TableName> tables_;
     std::size_t currentTable_ = 0;  // 1-based; 0 before the first
-    std::unique_ptr<QSqlQuery> rows_;
+    std::unique_ptr<TableRows> rows_;
     bool rowReady_ = false;
     bool ended_ = false;
     std::string readError_;
     long long documentsGiven_ = 0;
+    long long tablesLeftOut_ = 0;
+    std::string firstTableLeftOut_;
+    std::string firstLeftOutReason_;
 };

@@ -2,8 +2,8 @@
 // tables loaded into a real PostgreSQL server started for this program. Every user table's rows
 // become documents (views, system tables and the empty table give none), nulls and tabs come
 // out as they should, the connection never writes, table names cannot change the query, a
-// table that cannot be read is skipped, a database that breaks off ends the documents on an
-// error, and the documents go into a real index and are found.
+// table the user may not read is left out and counted, a database that breaks off ends the
+// documents on an error, and the documents go into a real index and are found.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -28,61 +28,20 @@
 #include "testsupport/tempfolder.h"
 #include "velmora/app/sampleadodatasource.h"
 #include "velmora/app/tests/makesqlitefile.h"
+#include "velmora/app/tests/sourcetests.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using velmora::ConnectionChoice;
+using velmoratest::AllDocuments;
+using velmoratest::Choose;
+using velmoratest::Document;
+using velmoratest::DocumentNames;
 using velmoratest::MakeSqliteFile;
-
-struct Document {
-    std::string name;
-    std::string text;
-    std::string fields;
-    bool operator==(const Document&) const = default;
-    bool operator<(const Document& other) const {
-        return std::tie(name, text, fields) < std::tie(other.name, other.text, other.fields);
-    }
-};
-
-void PrintTo(const Document& document, std::ostream* out) {
-    *out << "{" << ::testing::PrintToString(document.name) << ", "
-         << ::testing::PrintToString(document.text) << ", "
-         << ::testing::PrintToString(document.fields) << "}";
-}
-
-// Every document of the source, in the order it gives them.
-std::vector<Document> AllDocuments(SampleAdoDataSource& source) {
-    std::vector<Document> documents;
-    EXPECT_EQ(source.Rewind(), 0);
-    while (source.GetNextDoc() == 0) {
-        documents.push_back({source.DocName(), source.DocText(), source.DocFields()});
-        if (documents.size() > 10000) {
-            ADD_FAILURE() << "the source does not end";
-            break;
-        }
-    }
-    return documents;
-}
-
-// The table part of a document name ("T#C=v" => "T").
-std::string TableOf(const std::string& documentName) {
-    return documentName.substr(0, documentName.find('#'));
-}
-
-ConnectionPrompt Choose(const ConnectionChoice& choice) {
-    return [choice](const std::string&) { return std::optional<ConnectionChoice>(choice); };
-}
-
-ConnectionChoice SqliteFile(const fs::path& file) {
-    ConnectionChoice choice;
-    choice.sqliteFile = file.string();
-    return choice;
-}
-
-std::string SourceFile(const char* relative) {
-    return (fs::path(TOLVENIX_SOURCE_DIR) / relative).string();
-}
+using velmoratest::PostgresSample;
+using velmoratest::SqliteFile;
+using velmoratest::TableOf;
 
 // The user tables of the sample and their rows, whichever database holds it.
 const std::map<std::string, int> kSampleRowCounts = {
@@ -97,41 +56,6 @@ enum class Backend { kSqlite, kPostgres };
 void PrintTo(Backend backend, std::ostream* out) {
     *out << (backend == Backend::kSqlite ? "SQLite" : "PostgreSQL");
 }
-
-// One PostgreSQL server for the whole program, with the sample loaded into "sample".
-class PostgresSample {
-public:
-    static PostgresSample& Instance() {
-        static PostgresSample sample;
-        return sample;
-    }
-    const std::string& Error() const { return error_; }
-    testsupport::PostgresServer& Server() { return server_; }
-    ConnectionChoice Choice(const std::string& database = "sample",
-                            const std::string& user = testsupport::PostgresServer::kUser) const {
-        ConnectionChoice choice;
-        choice.kind = ConnectionChoice::Kind::kPostgres;
-        choice.host = server_.SocketFolder();
-        choice.port = server_.Port();
-        choice.database = database;
-        choice.user = user;
-        return choice;
-    }
-
-private:
-    PostgresSample() {
-        error_ = server_.Start();
-        if (error_.empty())
-            error_ = server_.CreateDatabase("sample");
-        if (error_.empty())
-            error_ = server_.RunSqlFile("sample", SourceFile("samples/database/tables.sql"));
-        if (error_.empty())
-            error_ =
-                server_.RunSqlFile("sample", SourceFile("samples/database/postgresql-only.sql"));
-    }
-    testsupport::PostgresServer server_;
-    std::string error_;
-};
 
 class SampleDatabaseTest : public ::testing::TestWithParam<Backend> {
 protected:
@@ -359,9 +283,7 @@ TEST(DataSourceTest, RowsThatCannotBeReadToTheEndEndTheDocumentsOnAnError) {
     SampleAdoDataSource source(Choose(SqliteFile(file)));
     source.BrowseOpen("");
     ASSERT_TRUE(source.IsOpen()) << source.OpenError();
-    std::vector<std::string> names;
-    for (const Document& document : AllDocuments(source))
-        names.push_back(document.name);
+    const std::vector<std::string> names = DocumentNames(source);
     EXPECT_EQ(names, (std::vector<std::string>{"fine#word=first", "broken#word=one"}));
     EXPECT_TRUE(source.Ended());
     EXPECT_TRUE(source.Failed());
@@ -460,16 +382,14 @@ TEST(DataSourceTest, ATableNameCannotChangeTheQuery) {
     SampleAdoDataSource source(Choose(SqliteFile(file)));
     source.BrowseOpen("");
     ASSERT_TRUE(source.IsOpen()) << source.OpenError();
-    std::vector<std::string> names;
-    for (const Document& document : AllDocuments(source))
-        names.push_back(document.name);
+    std::vector<std::string> names = DocumentNames(source);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"\"bread\"#id=in quotes", "bread#id=plain",
                                                "bread.crumbs#id=with a dot",
                                                "x\"; DROP TABLE bread; --#id=sly"}));
 }
 
-TEST(DataSourceTest, ATableThatCannotBeReadIsSkipped) {
+TEST(DataSourceTest, ATableThisUserMayNotReadIsLeftOutAndCounted) {
     PostgresSample& sample = PostgresSample::Instance();
     ASSERT_EQ(sample.Error(), "") << "a real PostgreSQL server is needed for this test";
     // A user who may add rows to "locked" but not read them: the table is listed, its query
@@ -488,11 +408,12 @@ TEST(DataSourceTest, ATableThatCannotBeReadIsSkipped) {
     source.BrowseOpen("");
     ASSERT_TRUE(source.IsOpen()) << source.OpenError();
     ASSERT_EQ(source.Tables().size(), 3u);
-    std::vector<std::string> names;
-    for (const Document& document : AllDocuments(source))
-        names.push_back(document.name);
+    const std::vector<std::string> names = DocumentNames(source);
     EXPECT_EQ(names, (std::vector<std::string>{"first#word=one", "last#word=two"}));
     EXPECT_FALSE(source.Failed()) << "the connection still answers: " << source.ReadError();
+    EXPECT_EQ(source.TablesLeftOut(), 1);
+    EXPECT_EQ(source.FirstTableLeftOut(), "locked");
+    EXPECT_EQ(source.FirstLeftOutReason(), "permission denied for table locked");
 }
 
 }  // namespace

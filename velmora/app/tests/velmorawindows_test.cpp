@@ -2,9 +2,9 @@
 // button, also while a job runs), the index dialog building a real index from the sample SQLite
 // database (status texts, stop buttons, closing while busy, saved settings) and leaving a good
 // index as it was when no finished new one takes its place (a cancelled connection dialog, a
-// database that cannot be opened, holds no row or breaks off, a stop), and the search dialog
-// listing found rows. The settings hive, the data folder and the databases lie in a temporary
-// folder.
+// database that cannot be opened, is damaged, holds no row or breaks off, a stop), saying which
+// tables a finished run left out, and the search dialog listing found rows. The settings hive, the
+// data folder and the databases lie in a temporary folder.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -349,6 +350,8 @@ struct KeptIndexCase {
     bool stop;             // Stop Indexing is pressed once the job runs
     const char* status;    // the status holds this...
     const char* ending;    // ...and ends with this
+    // Damages the file made from `database`, when not null.
+    void (*damage)(const fs::path& file) = nullptr;
 };
 
 void PrintTo(const KeptIndexCase& c, std::ostream* out) {
@@ -369,6 +372,8 @@ TEST_P(KeptIndexTest, AGoodIndexIsReplacedOnlyByAFinishedNewOne) {
     if (c.database != nullptr) {
         ASSERT_EQ(MakeSqliteFile(chosen, c.database), "");
     }
+    if (c.damage != nullptr)
+        c.damage(chosen);
     choice_.sqliteFile = chosen.string();
     if (c.stop) {
         duringPrompt_ = [dialog] {
@@ -395,6 +400,21 @@ constexpr const char* kBreaksOff =
     "INSERT INTO broken VALUES ('one', '{\"a\": 1}'), ('two', 'not json');"
     "ALTER TABLE broken ADD COLUMN part TEXT AS (json_extract(doc, '$.a')) VIRTUAL;";
 
+// A table of 5,000 rows in pages of 4 KB.
+constexpr const char* kManyRows =
+    "PRAGMA page_size = 4096; CREATE TABLE rows (n INTEGER, word TEXT);"
+    "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5000)"
+    " INSERT INTO rows SELECT n, 'word ' || n FROM c;";
+
+// Writes zeros over the page in the middle of the file.
+void OverwriteAMiddlePage(const fs::path& file) {
+    const std::size_t page = 4096;
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    stream.seekp(static_cast<std::streamoff>(fs::file_size(file) / page / 2 * page));
+    stream.write(std::string(page, '\0').data(), static_cast<std::streamsize>(page));
+    ASSERT_TRUE(stream.good()) << "cannot damage " << file;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeptIndexTest,
     ::testing::Values(
@@ -405,10 +425,30 @@ INSTANTIATE_TEST_SUITE_P(
         KeptIndexCase{"DatabaseThatBreaksOff", kBreaksOff, false,
                       "The table broken cannot be read to its end: ", "; the index is unchanged."},
         KeptIndexCase{"StopIndexing", "CREATE TABLE t (word TEXT); INSERT INTO t VALUES ('a');",
-                      true, "Indexing halted, index not updated", "updated"}),
+                      true, "Indexing halted, index not updated", "updated"},
+        KeptIndexCase{"DamagedDatabase", kManyRows, false, "The database file is damaged: ",
+                      "; the index is unchanged.", OverwriteAMiddlePage}),
     [](const ::testing::TestParamInfo<KeptIndexCase>& param) {
         return std::string(param.param.name);
     });
+
+TEST_F(VelmoraWindowsTest, AFinishedRunSaysWhichTablesItLeftOut) {
+    CIndexDialog* dialog = OpenIndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    const fs::path chosen = folder_ / "modules.db";
+    // The sqlite3 program knows the module "zipfile"; the library Qt's driver opens does not.
+    ASSERT_EQ(MakeSqliteFile(chosen,
+                             "CREATE TABLE a (word TEXT); INSERT INTO a VALUES ('one');"
+                             "CREATE VIRTUAL TABLE z USING zipfile('none.zip');"),
+              "");
+    choice_.sqliteFile = chosen.string();
+    const std::string index = (folder_ / "modules-index").string();
+    RunIndex(dialog, index);
+    EXPECT_EQ(Child<QLabel>(dialog, "Status")->text(),
+              QStringLiteral("Done, without the table z, which cannot be read: no such module: "
+                             "zipfile"));
+    EXPECT_EQ(Search(index, kEveryRow), std::vector<std::string>{"a#word=one"});
+}
 
 TEST_F(VelmoraWindowsTest, EscapeClosesTheMainDialogAsItsTitleBarButtonDoes) {
     CMainDialog* main = StartProgram();

@@ -1,0 +1,152 @@
+#include "velmora/app/tablerows.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <algorithm>
+#include <utility>
+
+#include "platform/asciitext.h"
+#include "velmora/app/sqlitevalueprefix.h"
+
+using velmora::ConnectionChoice;
+using velmora::DatabaseError;
+
+DatabaseError ErrorOf(const QSqlError& error) {
+    DatabaseError result;
+    result.code = error.nativeErrorCode().toStdString();
+    const QString text =
+        error.databaseText().trimmed().isEmpty() ? error.driverText() : error.databaseText();
+    result.text = velmora::CleanDriverText(text.toStdString(), result.code);
+    return result;
+}
+
+TableRows::TableRows(QSqlDatabase database, ConnectionChoice::Kind kind, velmora::TableName table)
+    : database_(std::move(database)), kind_(kind), table_(std::move(table)) {}
+
+TableRows::~TableRows() = default;
+
+bool TableRows::Fail(const DatabaseError& error) {
+    failed_ = true;
+    error_ = error;
+    return false;
+}
+
+bool TableRows::ReadColumnNames(std::vector<std::string>& names, std::vector<int>& types) {
+    QSqlQuery columns(database_);
+    columns.setForwardOnly(true);
+    if (!columns.exec(QString::fromStdString(velmora::SelectAllQuery(table_) + " LIMIT 0")))
+        return Fail(ErrorOf(columns.lastError()));
+    const QSqlRecord record = columns.record();
+    for (int i = 0; i < record.count(); ++i) {
+        names.push_back(record.fieldName(i).toStdString());
+        types.push_back(record.field(i).typeID());
+    }
+    return true;
+}
+
+bool TableRows::SqliteReadsApart(std::vector<std::string>& generated) {
+    QSqlQuery kind(database_);
+    kind.setForwardOnly(true);
+    kind.prepare(QStringLiteral(
+        "SELECT type, wr FROM pragma_table_list WHERE schema = 'main' AND name = ?"));
+    kind.addBindValue(QString::fromStdString(table_.name));
+    // An SQLite without the pragma, or a virtual table or one without a rowid: no blob handles.
+    if (!kind.exec() || !kind.next() || kind.value(0).toString() != QStringLiteral("table") ||
+        kind.value(1).toInt() != 0)
+        return false;
+    QSqlQuery hidden(database_);
+    hidden.setForwardOnly(true);
+    hidden.prepare(
+        QStringLiteral("SELECT name FROM pragma_table_xinfo(?, 'main') WHERE hidden IN (2, 3)"));
+    hidden.addBindValue(QString::fromStdString(table_.name));
+    if (!hidden.exec())
+        return false;
+    while (hidden.next())
+        generated.push_back(hidden.value(0).toString().toStdString());
+    return true;
+}
+
+std::string TableRows::SqliteQuery(const std::vector<std::string>& names) {
+    sqlite3* handle = SqliteValuePrefix::HandleOf(database_);
+    std::vector<std::string> generated;
+    const std::string rowKey = velmora::SqliteRowKey(names);
+    const bool apart = handle != nullptr && !rowKey.empty() && SqliteReadsApart(generated);
+    std::vector<std::string> apartNames(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        velmora::SqliteColumn column{names[i], velmora::SqliteColumnRead::kInQuery};
+        const bool isGenerated =
+            std::any_of(generated.begin(), generated.end(), [&](const std::string& name) {
+                return platform::ascii::equalsIgnoringCase(name, names[i]);
+            });
+        if (apart && !isGenerated) {
+            column.read = velmora::SqliteColumnRead::kApart;
+            apartNames[i] = names[i];
+        }
+        sqliteColumns_.push_back(std::move(column));
+    }
+    if (apart)
+        apart_ = std::make_unique<SqliteValuePrefix>(handle, table_, apartNames, rowKey);
+    return velmora::SqliteRowsQuery(table_, sqliteColumns_, apart ? rowKey : std::string());
+}
+
+bool TableRows::Open() {
+    std::vector<int> types;
+    if (!ReadColumnNames(names_, types))
+        return false;
+    std::string sql;
+    if (kind_ == ConnectionChoice::Kind::kSqlite) {
+        sql = SqliteQuery(names_);
+    } else {
+        std::vector<velmora::PostgresColumn> columns;
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            columns.push_back({names_[i], velmora::PostgresReadOf(types[i])});
+        sql = velmora::PostgresRowsQuery(table_, columns);
+    }
+    rows_ = std::make_unique<QSqlQuery>(database_);
+    rows_->setForwardOnly(true);
+    if (!rows_->exec(QString::fromStdString(sql)))
+        return Fail(ErrorOf(rows_->lastError()));
+    return true;
+}
+
+bool TableRows::Next() {
+    if (failed_ || !rows_)
+        return false;
+    if (rows_->next())
+        return true;
+    if (rows_->lastError().isValid())
+        Fail(ErrorOf(rows_->lastError()));
+    return false;
+}
+
+bool TableRows::Values(std::vector<velmora::ColumnValue>& columns) {
+    columns.clear();
+    columns.reserve(names_.size());
+    const bool sqlite = kind_ == ConnectionChoice::Kind::kSqlite;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        velmora::ColumnValue column;
+        column.name = names_[i];
+        const int at = sqlite ? static_cast<int>(2 + 2 * i) : static_cast<int>(i);
+        if (sqlite && sqliteColumns_[i].read == velmora::SqliteColumnRead::kApart) {
+            const QString type = rows_->value(at - 1).toString();
+            if (type == QStringLiteral("text") || type == QStringLiteral("blob")) {
+                std::string value;
+                DatabaseError error;
+                if (!apart_->Read(i, rows_->value(0).toLongLong(), type == QStringLiteral("text"),
+                                  value, error))
+                    return Fail(error);
+                column.value = std::move(value);
+                columns.push_back(std::move(column));
+                continue;
+            }
+        }
+        const QVariant value = rows_->value(at);
+        if (value.isValid() && !value.isNull())
+            column.value = value.toString().toStdString();
+        columns.push_back(std::move(column));
+    }
+    return true;
+}
