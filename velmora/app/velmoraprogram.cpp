@@ -2,9 +2,8 @@
 
 #include <QApplication>
 #include <filesystem>
-#include <system_error>
 
-#include "platform/programpath.h"
+#include "platform/privatemodule.h"
 #include "velmora/app/cconnectiondialog.h"
 #include "velmora/app/cmaindialog.h"
 
@@ -33,17 +32,15 @@ ConnectionPrompt VelmoraProgram::DialogPrompt(const std::string& sqliteFile) {
 }
 
 std::string VelmoraProgram::SampleDatabase() {
-    // The build's own sample while it exists; an installed program finds the one installed with
-    // the samples, "<prefix>/share/tolvenix/samples/database/sample.db" beside "<prefix>/bin".
-    std::error_code error;
-    if (std::filesystem::exists(VELMORA_SAMPLE_DATABASE, error))
+    return SampleDatabaseOf(platform::installationPrefix());
+}
+
+std::string VelmoraProgram::SampleDatabaseOf(const std::string& installationPrefix) {
+    // An installed program takes the sample installed with it, whatever build tree made it; the
+    // path the build compiled in is only for a program run from the build tree.
+    if (installationPrefix.empty())
         return VELMORA_SAMPLE_DATABASE;
-    std::string programFolder;
-    if (platform::programFolder(programFolder) == 0) {
-        const std::filesystem::path installed = std::filesystem::path(programFolder) / ".." /
-                                                "share/tolvenix/samples/database/sample.db";
-        if (std::filesystem::exists(installed, error))
-            return installed.lexically_normal().string();
-    }
-    return VELMORA_SAMPLE_DATABASE;
+    return (std::filesystem::path(installationPrefix) / "share/tolvenix/samples/database/sample.db")
+        .lexically_normal()
+        .string();
 }

@@ -23,8 +23,13 @@ public:
 
     // The connection dialog, with `sqliteFile` as its SQLite file.
     static ConnectionPrompt DialogPrompt(const std::string& sqliteFile);
-    // The sample database this build made, offered first by the connection dialog.
+    // The sample database the connection dialog offers first, for the running program
+    // (SampleDatabaseOf its platform::installationPrefix).
     static std::string SampleDatabase();
+    // The sample database of a program of the installation under `installationPrefix`:
+    // "<prefix>/share/tolvenix/samples/database/sample.db"; for a program of a build tree (an
+    // empty prefix) the one this build made.
+    static std::string SampleDatabaseOf(const std::string& installationPrefix);
 
     tvxengine::Server& Engine() { return *engine_; }
     CMainDialog* MainDialog() const { return mainDialog_.get(); }
