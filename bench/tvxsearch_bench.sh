@@ -7,9 +7,26 @@
 # once through each program, the two in random order; the table gives per request the median
 # wall time of each over the rounds and the median of the paired ratios ours / Omega with their
 # spread (below 1 means ours is faster).
-# Then the server mode: requests per second of `tvxsearch --serve` at 10 connections (wrk,
-# 10 s, the XML reply of one request); Omega has no server of its own, so that figure stands
-# alone.
+# Then the server figures and the CGI's start (below); Omega has no server of its own, so those
+# figures stand alone.
+#
+# With "serve", only the server figures: `tvxsearch --serve` answering the XML of 10 results
+# with snippets ("database", as halvane asks it) under wrk at 1, 10 and 50 connections
+# (DURATION seconds each), for two mixes of requests:
+#   cached    the same request again and again: after the first, the server's reply cache
+#             may answer it;
+#   uncached  each request differs (a field of its own that the search ignores), so that no
+#             reply can come from the cache: every one is searched, its snippets made.
+# Per row: requests/s, latency (median and 99th percentile), errors, the server's CPU time per
+# request (all its threads, from /proc/PID/stat before and after) and its resident memory before
+# and after. Then, on a server started afresh that has answered one request, 20 s of the
+# uncached mix at 200 connections: its memory before, after and at its peak.
+#
+# With "startup", only the CGI's start: the libraries it loads, what the dynamic loader costs
+# (LD_DEBUG=statistics, and the share of the processor samples of `perf record` in ld.so over
+# the runs), and the median wall time and mean processor time (perf stat) of one process for
+# `--version` (the libraries' start alone), for a CGI page without a search (the form's words
+# empty) and for the "database" page of 10 results with snippets.
 #
 # With "hostile", only the server beside clients that misbehave, on the same index: the answer
 # time of a normal search (XML, 10 documents) alone, beside 50 clients that send a header byte
@@ -18,25 +35,36 @@
 # holds 4 GB); the server's memory (VmRSS, peak VmHWM) after each step, and whether it still
 # works for a client that has gone.
 #
-# Usage: bash bench/tvxsearch_bench.sh [hostile]
+# Usage: bash bench/tvxsearch_bench.sh [serve|startup|hostile]
 #   BUILD=build-bench   build folder (tvxsearch built there in Release)
 #   CORPUS=DIR          where ../shared/bench-data/corpus.sh puts the corpus
-#   ROUNDS=7            rounds (at least 5)
-#   TVXSEARCH=PROGRAM   with hostile: the program to measure instead of BUILD's
+#   ROUNDS=7            rounds of the CGI table (at least 5)
+#   DURATION=10         seconds of each wrk run of the server figures
+#   TVXSEARCH=PROGRAM   with serve, startup or hostile: the program to measure instead of BUILD's
+#                       (a copy elsewhere, with its engine library and server module reachable)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build-bench}
 CORPUS=${CORPUS:-$BUILD/data/corpus}
 ROUNDS=${ROUNDS:-7}
+DURATION=${DURATION:-10}
 MODE=${1:-compare}
+case "$MODE" in
+compare | serve | startup | hostile) ;;
+*) echo "tvxsearch_bench: unknown mode $MODE (serve, startup or hostile)" >&2; exit 2 ;;
+esac
 omega=/usr/lib/cgi-bin/omega/omega
 
-tools="omindex wrk python3"
-[ "$MODE" = hostile ] && tools=python3
+case "$MODE" in
+compare) tools="omindex wrk perf python3" ;;
+serve) tools="wrk python3" ;;
+startup) tools="perf python3" ;;
+hostile) tools=python3 ;;
+esac
 for tool in $tools; do
     command -v "$tool" >/dev/null || { echo "tvxsearch_bench: $tool is missing (bash scripts/deps bench)" >&2; exit 1; }
 done
-[ "$MODE" = hostile ] || [ -x "$omega" ] || { echo "tvxsearch_bench: $omega is missing (bash scripts/deps bench)" >&2; exit 1; }
+[ "$MODE" != compare ] || [ -x "$omega" ] || { echo "tvxsearch_bench: $omega is missing (bash scripts/deps bench)" >&2; exit 1; }
 
 mkdir -p "$CORPUS"
 CORPUS=$(realpath "$CORPUS")
@@ -45,7 +73,7 @@ if [ ! -s "$CORPUS/SIZES" ]; then
 fi
 data="$CORPUS/medium"
 
-if [ -n "${TVXSEARCH:-}" ] && [ "$MODE" = hostile ]; then
+if [ -n "${TVXSEARCH:-}" ] && [ "$MODE" != compare ]; then
     tvxsearch=$(realpath "$TVXSEARCH")
 else
     if [ ! -f "$BUILD/build.ninja" ]; then
@@ -60,15 +88,186 @@ work=$(mktemp -d /tmp/tvxsearch-bench-XXXXXX)
 server=
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 
-if [ "$MODE" = hostile ]; then
-    echo "indexing $data ..."
-    "$tvxsearch" --build-index --index "$work/root/medium" --documents "$data" >/dev/null
+# start_server: `tvxsearch --serve` on a port of its own over $work/root; sets server and url.
+start_server() {
     "$tvxsearch" --serve 127.0.0.1:0 --index-root "$work/root" >"$work/serve.out" &
     server=$!
     for _ in $(seq 100); do
         grep -q serving "$work/serve.out" 2>/dev/null && break
         sleep 0.1
     done
+    url=$(sed -n 's/^tvxsearch: serving \(http[^ ]*\)/\1/p' "$work/serve.out")
+    [ -n "$url" ] || { echo "tvxsearch_bench: the server did not start" >&2; exit 1; }
+}
+stop_server() {
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    server=
+}
+
+# CPU time (clock ticks) of the server so far, all its threads; its memory in MB.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$server/stat"; }
+rss_mb() { awk '/^VmRSS:/ {printf "%.0f", $2 / 1024}' "/proc/$server/status"; }
+hwm_mb() { awk '/^VmHWM:/ {printf "%.0f", $2 / 1024}' "/proc/$server/status"; }
+ticks_per_second=$(getconf CLK_TCK)
+
+# The XML of 10 results with snippets, as halvane asks it.
+search_path="?cmd=search&index=medium&returnXml=Yes&request=database&count=10"
+
+# The uncached mix: each request carries a field of its own (thread and count), which the search
+# ignores and which makes every request one the reply cache has not seen.
+write_uncached_script() {
+    cat >"$work/uncached.lua" <<'LUA'
+local threads = 0
+function setup(thread)
+    threads = threads + 1
+    thread:set("id", threads)
+end
+local n = 0
+function request()
+    n = n + 1
+    return wrk.format(nil, wrk.path .. "&mix=" .. id .. "." .. n)
+end
+LUA
+}
+
+# run_wrk MIX CONNECTIONS SECONDS
+#   -> "requests/s p50 p99 errors cpu-ms-per-request rss-before rss-after"
+run_wrk() {
+    local mix=$1 connections=$2 seconds=$3 threads=2 before after rss_before
+    [ "$connections" -lt 2 ] && threads=1
+    local script=()
+    [ "$mix" = uncached ] && script=(-s "$work/uncached.lua")
+    rss_before=$(rss_mb)
+    before=$(cpu_ticks)
+    wrk -t"$threads" -c"$connections" -d"${seconds}s" --timeout 10s --latency "${script[@]}" \
+        "${url}${search_path}" >"$work/wrk.out" 2>&1
+    after=$(cpu_ticks)
+    awk -v ticks=$((after - before)) -v hz="$ticks_per_second" -v rb="$rss_before" -v ra="$(rss_mb)" '
+        function ms(t) {
+            if (t ~ /us$/) return substr(t, 1, length(t) - 2) / 1000
+            if (t ~ /ms$/) return substr(t, 1, length(t) - 2) + 0
+            if (t ~ /s$/) return substr(t, 1, length(t) - 1) * 1000
+            return t + 0
+        }
+        / requests in / {requests=$1}
+        /Requests\/sec:/ {rps=$2}
+        /^ +50%/ {p50=ms($2)}
+        /^ +99%/ {p99=ms($2)}
+        /Socket errors:/ {gsub(",", ""); errors += $4 + $6 + $8 + $10}
+        /Non-2xx or 3xx responses:/ {errors += $5}
+        END {printf "%.0f %.2f %.2f %d %.2f %s %s\n", rps, p50, p99, errors,
+             requests ? ticks * 1000 / hz / requests : 0, rb, ra}
+    ' "$work/wrk.out"
+}
+
+server_figures() {
+    write_uncached_script
+    start_server
+    # The reply measured: 10 documents, each with its snippet.
+    local reply
+    reply=$(curl -sf "${url}${search_path}") || { echo "tvxsearch_bench: the search failed" >&2; exit 1; }
+    local documents snippets
+    documents=$(grep -c '<Document ' <<<"$reply" || true)
+    snippets=$(grep -c '<Snippet>[^<]' <<<"$reply" || true)
+    echo
+    echo "Server: tvxsearch --serve, XML of 10 results with snippets (${#reply} bytes, $documents documents,"
+    echo "$snippets snippets) for \"database\"; wrk ${DURATION}s per row, 2 threads (1 for 1 connection);"
+    echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "  cached: the same request each time (the reply cache may answer); uncached: each request"
+    echo "  differs by a field the search ignores, so every one is searched and its snippets made"
+    echo "  cpu: the server's processor time per request (all threads); rss: its memory before -> after"
+    printf '%-9s %5s %9s %8s %8s %6s %8s %14s\n' mix conns 'req/s' 'p50 ms' 'p99 ms' errors 'cpu ms' 'rss MB'
+    local mix connections rps p50 p99 errors cpu rb ra
+    for mix in cached uncached; do
+        for connections in 1 10 50; do
+            read -r rps p50 p99 errors cpu rb ra < <(run_wrk "$mix" "$connections" "$DURATION")
+            printf '%-9s %5s %9s %8s %8s %6s %8s %14s\n' "$mix" "$connections" "$rps" "$p50" "$p99" \
+                "$errors" "$cpu" "$rb -> $ra"
+        done
+    done
+    stop_server
+    # Memory under load, from a server that has answered one request.
+    start_server
+    curl -sf "${url}${search_path}" >/dev/null
+    read -r rps p50 p99 errors cpu rb ra < <(run_wrk uncached 200 20)
+    echo "memory: 20 s of the uncached mix at 200 connections on a fresh server: RSS $rb MB before,"
+    echo "  $ra MB after (grew $((ra - rb)) MB), peak $(hwm_mb) MB; $rps req/s, p99 $p99 ms, $errors errors,"
+    echo "  $cpu ms of cpu a request"
+    stop_server
+}
+
+startup_figures() {
+    local query_page="q=&match=all" query_search="q=database&match=request"
+    echo
+    echo "CGI start: $tvxsearch --index (the medium index), one process per request"
+    echo "libraries loaded at start: $(LD_TRACE_LOADED_OBJECTS=1 "$tvxsearch" | awk '$1 != "linux-vdso.so.1" {n++; sub(/\..*/, "", $1); names = names " " $1} END {print n ":" names}')"
+    python3 - "$tvxsearch" "$work/root/medium" "$query_page" "$query_search" <<'PY'
+import os, re, statistics, subprocess, sys, time
+
+program, index, page, search = sys.argv[1:5]
+
+def run(query, extra=None, capture_err=False):
+    env = dict(os.environ, REQUEST_METHOD="GET", QUERY_STRING=query or "", SCRIPT_NAME="/search")
+    env.update(extra or {})
+    arguments = ["--index", index] if query is not None else ["--version"]
+    start = time.perf_counter()
+    done = subprocess.run([program] + arguments, env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE if capture_err else subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start, done.stderr
+
+stats = {"total": [], "relocation": [], "load": []}
+relocations = None
+for _ in range(20):
+    _, err = run(page, {"LD_DEBUG": "statistics"}, True)
+    text = err.decode(errors="replace")
+    for key, pattern in (("total", r"total startup time in dynamic loader: (\d+)"),
+                         ("relocation", r"time needed for relocation: (\d+)"),
+                         ("load", r"time needed to load objects: (\d+)")):
+        found = re.search(pattern, text)
+        if found:
+            stats[key].append(int(found.group(1)))
+    found = re.search(r"final number of relocations: (\d+)", text)
+    relocations = found.group(1) if found else "?"
+print("dynamic loader (LD_DEBUG=statistics, median of 20): "
+      f"{statistics.median(stats['total']) / 1e6:.2f} M cycles in all, "
+      f"{statistics.median(stats['relocation']) / 1e6:.2f} M relocating ({relocations} relocations), "
+      f"{statistics.median(stats['load']) / 1e6:.2f} M loading objects")
+for name, query in (("the libraries alone (--version)", None), ("page without a search", page),
+                    ('"database", 10 results with snippets', search)):
+    run(query)
+    walls = [run(query)[0] for _ in range(30)]
+    # The processor time of short processes as perf counts it (getrusage counts in ticks).
+    env = dict(os.environ, REQUEST_METHOD="GET", QUERY_STRING=query or "", SCRIPT_NAME="/search")
+    arguments = ["--index", index] if query is not None else ["--version"]
+    counted = subprocess.run(["perf", "stat", "-x", ",", "-e", "task-clock", "-r", "30", "--",
+                              program] + arguments, env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, check=True).stderr.decode()
+    cpu = float(counted.strip().splitlines()[-1].split(",")[0])
+    print(f"{name}: wall {statistics.median(walls) * 1000:.1f} ms (median of 30), "
+          f"cpu {cpu:.1f} ms (perf stat, mean of 30)")
+PY
+    # The dynamic loader's share of the processor over 50 start-ups without a search.
+    (
+        export REQUEST_METHOD=GET QUERY_STRING="$query_page" SCRIPT_NAME=/search
+        perf record -q -F 20000 -o "$work/perf.data" -- bash -c \
+            'for i in $(seq 50); do "$0" --index "$1" >/dev/null; done' "$tvxsearch" "$work/root/medium" \
+            >/dev/null 2>&1
+    )
+    perf report -i "$work/perf.data" --sort comm,dso --stdio 2>/dev/null |
+        awk -v comm="$(basename "$tvxsearch" | cut -c1-15)" '
+            $2 == comm && $1 ~ /%$/ {share[$3] = $1 + 0; order[n++] = $3; total += $1}
+            END {
+                printf "perf, 50 start-ups without a search, the process'"'"'s samples by object:"
+                for (i = 0; i < n && i < 8; i++) printf "%s %s %.0f%%", (i ? "," : ""), order[i], 100 * share[order[i]] / total
+                print ""
+            }'
+}
+
+if [ "$MODE" = hostile ]; then
+    echo "indexing $data ..."
+    "$tvxsearch" --build-index --index "$work/root/medium" --documents "$data" >/dev/null
+    start_server
     port=$(sed -n 's/^tvxsearch: serving http:.*:\([0-9]*\)\/$/\1/p' "$work/serve.out")
     echo "$tvxsearch on port $port"
     python3 -u - "$port" "$server" <<'PY'
@@ -207,6 +406,14 @@ PY
     exit 0
 fi
 
+if [ "$MODE" = serve ] || [ "$MODE" = startup ]; then
+    echo "indexing $data ..."
+    "$tvxsearch" --build-index --index "$work/root/medium" --documents "$data" >/dev/null
+    echo "measuring $tvxsearch"
+    if [ "$MODE" = serve ]; then server_figures; else startup_figures; fi
+    exit 0
+fi
+
 echo "indexing $data for both ..."
 "$tvxsearch" --build-index --index "$work/root/medium" --documents "$data" >/dev/null
 mkdir -p "$work/omega"
@@ -286,14 +493,5 @@ for name in order:
 print(f"{'all':<12}{'':>20}{statistics.median(all_ratios):>9.2f}   {min(all_ratios):.2f}-{max(all_ratios):.2f}")
 PY
 
-echo
-echo "Server mode: tvxsearch --serve, wrk -t2 -c10 -d10s, XML reply of \"database\""
-"$tvxsearch" --serve 127.0.0.1:0 --index-root "$work/root" >"$work/serve.out" &
-server=$!
-for _ in $(seq 100); do
-    grep -q serving "$work/serve.out" 2>/dev/null && break
-    sleep 0.1
-done
-url=$(sed -n 's/^tvxsearch: serving \(http[^ ]*\)/\1/p' "$work/serve.out")
-wrk -t2 -c10 -d10s "${url}?cmd=search&index=medium&returnXml=Yes&request=database&count=10" |
-    grep -E "Requests/sec|Latency|requests in"
+server_figures
+startup_figures
