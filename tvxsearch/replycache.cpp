@@ -1,6 +1,7 @@
 #include "tvxsearch/replycache.h"
 
 #include <iterator>
+#include <new>
 
 namespace tvxsearch {
 
@@ -61,12 +62,17 @@ void ReplyCache::store(const std::string& key, const std::string& folder, const 
     while (!entries_.empty() && (entries_.size() >= maxEntries_ || bytes_ + size > maxBytes_)) {
         eraseLocked(std::prev(entries_.end()));
     }
-    entries_.push_front(Entry{key, folder, stamp, reply, size});
+    // Out of memory, the reply is simply not kept.
+    try {
+        entries_.push_front(Entry{key, folder, stamp, reply, size});
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     try {
         byKey_.emplace(key, entries_.begin());
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         entries_.pop_front();
-        throw;
+        return;
     }
     bytes_ += size;
 }
