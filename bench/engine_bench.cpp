@@ -81,8 +81,10 @@ void searchXapian(benchmark::State& state, const Request& request, int listed) {
     }
     const unsigned flags = Xapian::QueryParser::FLAG_DEFAULT | Xapian::QueryParser::FLAG_WILDCARD;
     long long found = 0;
+    // Kept open between searches, as the engine keeps its indexes open in one process: each
+    // search parses its request and ranks on the open database, on both sides.
+    Xapian::Database db(path);
     for (auto _ : state) {
-        Xapian::Database db(path);
         Xapian::QueryParser parser;
         parser.set_database(db);
         parser.add_prefix("title", "S");

@@ -171,7 +171,9 @@ print("Query latency in microseconds (in-process: wall time per search, CPU time
 print("top10 lists the ten best, all lists every document found; quest and recollq: one process")
 print("per request listing ten, start-up included). ratio: ours / Xapian CPU time, below 1 means")
 print("ours is faster. In the all rows the work differs where the docs column differs, and ours")
-print("also reads every listed document's hit positions.")
+print("also reads every listed document's hit positions. Both keep their database open between")
+print("searches (one Server for ours, one Xapian::Database for Xapian's); each search parses its")
+print("request and ranks anew.")
 print(f"{'request':<10} {'ours top10':>17} {'Xapian top10':>17} {'ratio':>6} "
       f"{'ours all':>19} {'Xapian all':>17} {'ratio':>6} {'docs ours/Xap':>14} "
       f"{'quest':>7} {'recollq':>8} {'docs quest/recoll':>18}")

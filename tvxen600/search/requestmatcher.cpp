@@ -494,6 +494,18 @@ public:
           breaker_(settings.breaker),
           limits_(limits) {}
 
+    // A request of one word ranks by the forms it finds: every document found holds one of
+    // them, and weighing by its English stem's forms costs another walk of the index words and
+    // a second query for an order that differs by counts alone.
+    std::unique_ptr<Node> CompileRequest(const RequestNode& root) {
+        const RequestNode* word = &root;
+        while (word->kind == RequestNode::kField) {
+            word = word->children[0].get();
+        }
+        rankByStem_ = !(word->kind == RequestNode::kPhrase && word->words.size() == 1);
+        return Compile(root, std::string());
+    }
+
     std::unique_ptr<Node> Compile(const RequestNode& in, const std::string& prefix) {
         auto node = std::make_unique<Node>();
         node->kind = in.kind;
@@ -560,7 +572,7 @@ private:
             distinct(alts);
             Spend(alts, word.position);
             rankForms.clear();
-            if (!slot.rankStem.empty()) {
+            if (rankByStem_ && !slot.rankStem.empty()) {
                 std::vector<std::string> more;
                 Scan(
                     prefix, slot.rankStart, more,
@@ -657,6 +669,7 @@ private:
     size_t spent_ = 0;            // index words of the slots made so far
     size_t positionalSpent_ = 0;  // of those, in phrases and near operands
     int nearDepth_ = 0;           // near operators around the node being made
+    bool rankByStem_ = true;      // words weigh by their English stem's forms (Node::rankForms)
 };
 
 }  // namespace
@@ -666,7 +679,7 @@ RequestMatcher::RequestMatcher(const RequestNode& root, const Xapian::Database& 
                                std::vector<std::string>& notes, const RequestWorkLimits& limits)
     : db_(db) {
     Compiler compiler(db, settings, options, notes, limits);
-    root_ = compiler.Compile(root, std::string());
+    root_ = compiler.CompileRequest(root);
     if (!anyWeighed(*root_)) {
         weighAll(*root_);  // a request of common words alone is ranked by them
     }

@@ -84,12 +84,14 @@ std::vector<WordSlot> wordSlots(const RequestWord& word, const EngineSettings& s
             slot.tests.push_back({firstChars(stem, 3), [stem, &stemmer](const std::string& body) {
                                       return stemmer.Stem(body) == stem;
                                   }});
-            // The English stem may change its last letter ("pony" => "poni"); all before it
-            // begins every form. Stems of two letters or fewer are left to the rules' forms.
+            // The English stem may change its last letter ("pony" => "poni", "hoping" =>
+            // "hope"); all before it begins the forms (but for "dying", "lying", "tying" beside
+            // "die", "lie", "tie", which are left to the rules' forms). Stems of two letters or
+            // fewer are left to the rules' forms.
             std::string rankStem = stemmer.RankingStem(token.term);
             const size_t letters = countChars(rankStem);
             if (letters >= 3) {
-                slot.rankStart = firstChars(rankStem, std::min<size_t>(3, letters - 1));
+                slot.rankStart = firstChars(rankStem, letters - 1);
                 slot.rankStem = std::move(rankStem);
             }
         }

@@ -49,7 +49,7 @@ struct WordSlot {
     // With stemming by the built-in rules: the English stem by which the word's forms weigh
     // (WordStemmer::RankingStem); empty otherwise.
     std::string rankStem;
-    std::string rankStart;  // what every index word with that stem begins with
+    std::string rankStart;  // what the index words with that stem begin with
 };
 
 // The slots of `word`: one for a wildcard pattern, otherwise one per word the breaker finds in
