@@ -322,6 +322,9 @@ int IndexRun::AddFromSource() {
             return stop;
         }
         if (source.GetNextDoc() != 0) {
+            if (const std::string& why = source.ReadError(); !why.empty()) {
+                Report(why);
+            }
             break;
         }
         const std::string name = source.DocName();

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/indexjob.h"
+#include "engine/server.h"
 #include "testsupport/tempfolder.h"
 #include "velmora/app/sampleadodatasource.h"
 #include "velmora/app/tests/makesqlitefile.h"
@@ -132,16 +134,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The file is damaged after it was opened and checked: the rows read up to the damaged page are
 // given, then the documents end on the damage, with the table and the rows read.
-TEST(DamagedWhileReadTest, DamageMetWhileReadingEndsTheDocumentsOnAnError) {
-    testsupport::TempFolder folder("velmora-damaged");
-    const fs::path file = folder / "rows.db";
-    ASSERT_EQ(MakeRowsDatabase(file), "");
-    SampleAdoDataSource source(Choose(SqliteFile(file)));
-    source.BrowseOpen("");
-    ASSERT_TRUE(source.IsOpen()) << source.OpenError();
-    Overwrite(file, Pages(file) / 2 * kPageSize, std::string(kPageSize, '\0'));
-    // A new count of changes in the file's header, so that SQLite reads its pages anew.
-    Overwrite(file, 24, std::string("\x7f\0\0\1", 4));
+class DamagedWhileReadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(MakeRowsDatabase(file_), "");
+        source_.BrowseOpen("");
+        ASSERT_TRUE(source_.IsOpen()) << source_.OpenError();
+        Overwrite(file_, Pages(file_) / 2 * kPageSize, std::string(kPageSize, '\0'));
+        // A new count of changes in the file's header, so that SQLite reads its pages anew.
+        Overwrite(file_, 24, std::string("\x7f\0\0\1", 4));
+    }
+
+    testsupport::TempFolder folder_{"velmora-damaged"};
+    const fs::path file_ = folder_ / "rows.db";
+    SampleAdoDataSource source_{Choose(SqliteFile(file_))};
+};
+
+TEST_F(DamagedWhileReadTest, DamageMetWhileReadingEndsTheDocumentsOnAnError) {
+    SampleAdoDataSource& source = source_;
     const std::vector<Document> documents = AllDocuments(source, kRows + 2);
     EXPECT_TRUE(source.Ended());
     ASSERT_TRUE(source.Failed()) << "a damaged table read as " << documents.size() << " documents";
@@ -154,6 +164,24 @@ TEST(DamagedWhileReadTest, DamageMetWhileReadingEndsTheDocumentsOnAnError) {
     EXPECT_EQ(documents.front().name, "first#word=one");
     EXPECT_EQ(TableOf(documents.back().name), "rows");
     EXPECT_EQ(source.GetNextDoc(), -1) << "a failed source stays ended";
+}
+
+TEST_F(DamagedWhileReadTest, AnIndexJobNamesTheDamageInItsErrors) {
+    tvxengine::Server engine;
+    engine.SetHomeDir(folder_.string());
+    engine.SetPrivateDir((folder_ / "private").string());
+    ASSERT_EQ(engine.Initialize(), 0);
+    auto job = engine.NewIndexJob();
+    job->SetDataSourceToIndex(&source_);
+    job->SetIndexPath((folder_ / "index").string());
+    job->SetActionCreate(true);
+    job->SetActionAdd(true);
+    EXPECT_FALSE(job->Execute());
+    ASSERT_TRUE(source_.Failed());
+    ASSERT_EQ(job->Errors().Count(), 1);
+    EXPECT_EQ(job->Errors().Item(0), source_.ReadError());
+    EXPECT_EQ(source_.ReadError().rfind("The database file is damaged: ", 0), 0u)
+        << source_.ReadError();
 }
 
 TEST(TablesLeftOutTest, ATableThisSqliteCannotReadIsLeftOutAndCounted) {
