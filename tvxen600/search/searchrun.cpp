@@ -266,9 +266,13 @@ void SearchRun::Run() {
             };
             const Xapian::doccount total = db.get_doccount();
             Xapian::doccount first = 0;
-            Xapian::doccount slice =
-                wanted > 0 ? std::max<Xapian::doccount>(static_cast<Xapian::doccount>(wanted), 16)
-                           : total;
+            // Where every ranked document is listed (the query decides the request and no name
+            // filter applies), the first slice is the number asked for; else a few more, since
+            // some may be passed over.
+            const Xapian::doccount least = !checked && include.empty() && exclude.empty() ? 1 : 16;
+            Xapian::doccount slice = wanted > 0 ? std::max<Xapian::doccount>(
+                                                      static_cast<Xapian::doccount>(wanted), least)
+                                                : total;
             bool done = false;
             while (!done && first < total) {
                 // The remote backend takes no decider: an index served by another machine is
