@@ -18,7 +18,7 @@ void StartEngine(tvxengine::Server& engine, const samplekit::SampleFolders& fold
 }
 
 bool RunIndexJob(tvxengine::Server& engine, FolderDataSource& source, const std::string& indexPath,
-                 tvxengine::JobStatusHandler* statusHandler) {
+                 tvxengine::JobStatusHandler* statusHandler, tvxengine::StringList* errors) {
     auto job = engine.NewIndexJob();
     job->SetDataSourceToIndex(&source);
     job->SetIndexPath(indexPath);
@@ -28,6 +28,8 @@ bool RunIndexJob(tvxengine::Server& engine, FolderDataSource& source, const std:
     job->SetStatusHandler(statusHandler);
     const bool ran = job->Execute();
     job->SetDataSourceToIndex(nullptr);
+    if (errors != nullptr)
+        *errors = job->Errors();
     return ran;
 }
 

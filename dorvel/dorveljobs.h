@@ -13,6 +13,7 @@ namespace tvxengine {
 class JobStatusHandler;
 class SearchResults;
 class Server;
+class StringList;
 }  // namespace tvxengine
 
 namespace dorvel {
@@ -37,9 +38,11 @@ inline constexpr int kMaxRtfViewBytes = 16 * 1024 * 1024;
 void StartEngine(tvxengine::Server& engine, const samplekit::SampleFolders& folders);
 
 // Creates the index `indexPath` anew from the documents of `source` (already listed and
-// rewound), keeping the custom fields' values. True when the job ran without errors.
+// rewound), keeping the custom fields' values. True when the job ran without errors; the
+// job's errors go to `errors` when it is not null.
 bool RunIndexJob(tvxengine::Server& engine, FolderDataSource& source, const std::string& indexPath,
-                 tvxengine::JobStatusHandler* statusHandler);
+                 tvxengine::JobStatusHandler* statusHandler,
+                 tvxengine::StringList* errors = nullptr);
 
 // Searches the one index `indexPath` for `request`, at most 100 files, results in memory.
 std::shared_ptr<tvxengine::SearchResults> RunSearch(tvxengine::Server& engine,

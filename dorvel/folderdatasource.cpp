@@ -6,7 +6,9 @@
 #include <queue>
 #include <utility>
 
+#include "platform/fileio.h"
 #include "platform/filetimes.h"
+#include "platform/scopedfd.h"
 #include "samplekit/demotext.h"
 
 namespace dorvel {
@@ -19,6 +21,7 @@ FolderDataSource::FolderDataSource(std::string logPath, size_t maxFiles)
 std::error_code FolderDataSource::GetFiles(const std::string& folderName) {
     files_.clear();
     filesLeftOut_ = 0;
+    entryNotRead_.clear();
     std::error_code error;
     try {
         fs::directory_iterator entries(folderName, error);
@@ -29,7 +32,18 @@ std::error_code FolderDataSource::GetFiles(const std::string& folderName) {
         std::priority_queue<std::string> smallest;
         for (const fs::directory_entry& entry : entries) {
             std::error_code typeError;
-            if (!entry.is_regular_file(typeError))
+            const bool file = entry.is_regular_file(typeError);
+            // What is not there (a link that leads nowhere, or in a circle) is no file; what
+            // may not be looked at could be one.
+            if (typeError && typeError != std::errc::no_such_file_or_directory &&
+                typeError != std::errc::not_a_directory &&
+                typeError != std::errc::too_many_symbolic_link_levels) {
+                files_.clear();
+                filesLeftOut_ = 0;
+                entryNotRead_ = entry.path().string();
+                return typeError;
+            }
+            if (!file)
                 continue;
             smallest.push(entry.path().filename().string());
             if (smallest.size() > maxFiles_) {
@@ -96,7 +110,14 @@ int FolderDataSource::GetNextDoc() {
 
 bool FolderDataSource::FillFrom(const std::string& path) {
     platform::FileTimes times;
-    if (const int error = platform::readFileTimes(path, times); error != 0) {
+    int error = platform::readFileTimes(path, times);
+    // The engine reads the file itself: one it may not read is not handed out to be skipped.
+    if (error == 0) {
+        platform::FileOpenMode reading;
+        reading.read = true;
+        platform::ScopedFd file(platform::openFile(path, reading, error));
+    }
+    if (error != 0) {
         readError_ = "Cannot read \"" + path + "\": " + std::generic_category().message(error);
         return false;
     }
@@ -129,8 +150,11 @@ std::string LogLine(const std::string& docName, long docId, long wordCount, long
            " Type: " + SignPadded(typeId);
 }
 
-std::string FolderFailureText(const std::string& folderName, const std::error_code& error) {
-    return "Cannot index \"" + folderName + "\": " + error.message();
+std::string FolderFailureText(const std::string& folderName, const std::error_code& error,
+                              const std::string& entry) {
+    const std::string where =
+        entry.empty() ? std::string() : "\"" + entry + "\" cannot be looked at: ";
+    return "Cannot index \"" + folderName + "\": " + where + error.message();
 }
 
 std::string FilesLeftOutText(size_t listed, size_t leftOut) {

@@ -1,8 +1,10 @@
 // FolderDataSource: the documents of one folder, handed to an index job one after another.
 //
 // GetFiles lists the regular files directly inside a folder (subfolders and what they hold
-// are left out; a symbolic link counts as what it points to). The list is sorted by name
-// (bytes compared), so that two runs over the same folder index and log in the same order
+// are left out; a symbolic link counts as what it points to, and one that leads nowhere is no
+// file). An entry that cannot be looked at (a folder that may be listed but not searched) gives
+// no list, as a folder that cannot be listed does: EntryNotRead names it. The list is sorted by
+// name (bytes compared), so that two runs over the same folder index and log in the same order
 // whatever order the file system keeps. It holds at most `maxFiles` files: the first ones by
 // name; the others are counted in FilesLeftOut.
 //
@@ -19,9 +21,10 @@
 //   /docs/a.txt Id:  1 Words:  12 Type:  1
 // A log that cannot be written does not stop the documents.
 //
-// A file that cannot be handed out (gone before its turn, its times unreadable) ends the
-// documents on an error: Failed() and ReadError() say so, so that the index run can be undone
-// instead of leaving an index that lacks the rest of the folder.
+// A file that cannot be handed out (gone before its turn, its times unreadable, or a file this
+// user may not read) ends the documents on an error: Failed() and ReadError() say so (and the
+// index job puts it into its Errors), so that the index run can be undone instead of leaving an
+// index that lacks the rest of the folder.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +48,9 @@ public:
     // Lists the files of `folderName` and keeps them. An empty error code when listed; the
     // reason otherwise (the list is then empty): a missing folder gives no_such_file_or_directory.
     std::error_code GetFiles(const std::string& folderName);
+    // The entry of the folder whose failure the last GetFiles gave; empty when it was the
+    // folder's own (or there was none).
+    const std::string& EntryNotRead() const { return entryNotRead_; }
     // The files GetFiles kept, full paths in order.
     const std::vector<std::string>& Files() const { return files_; }
     size_t FileCount() const { return files_.size(); }
@@ -73,6 +79,7 @@ private:
     size_t maxFiles_;
     std::vector<std::string> files_;
     size_t filesLeftOut_ = 0;
+    std::string entryNotRead_;
     long currentIndex_ = -1;
     bool ended_ = false;
     std::string readError_;
@@ -86,9 +93,12 @@ std::string CustomFieldsFor(const std::string& docName);
 // The log line of a document: (name, 1, 12, 1) => "name Id:  1 Words:  12 Type:  1".
 std::string LogLine(const std::string& docName, long docId, long wordCount, long typeId);
 
-// What the index window says when the folder cannot be listed:
-//   ("/no/such", ENOENT) => "Cannot index "/no/such": No such file or directory"
-std::string FolderFailureText(const std::string& folderName, const std::error_code& error);
+// What the index window says when the folder cannot be listed, or an entry of it looked at:
+//   ("/no/such", ENOENT, "") => "Cannot index "/no/such": No such file or directory"
+//   ("/d", EACCES, "/d/a.txt") => "Cannot index "/d": "/d/a.txt" cannot be looked at: Permission
+//   denied"
+std::string FolderFailureText(const std::string& folderName, const std::error_code& error,
+                              const std::string& entry = "");
 
 // What the index window says after a run of a folder with more files than the list holds:
 //   (100000, 5) => "Done. The first 100,000 files by name were indexed; 5 more were left out."

@@ -23,6 +23,12 @@ std::optional<std::string> StepStatusText(int step) {
     }
 }
 
+std::string DoneWithErrorsText(long long count, const std::string& first) {
+    if (count == 1)
+        return "Done, with an error: " + first;
+    return "Done, with " + GroupedCount(count) + " errors; the first: " + first;
+}
+
 std::string FileInfoStatusText(const std::string& file, int percent) {
     return "Indexing " + file + (percent == 100 ? "... Done" : "...");
 }

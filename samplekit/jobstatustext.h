@@ -12,6 +12,12 @@ namespace samplekit {
 // nothing for any other step, which leaves the status as it was.
 std::optional<std::string> StepStatusText(int step);
 
+// What an index window says after a run that went to its end with errors in its job's Errors
+// (files or folders the engine could not read, documents it could not index):
+//   (1, "Not indexed /d/x.pdf: damaged") => "Done, with an error: Not indexed /d/x.pdf: damaged"
+//   (3, "Unable to read /d/y: ...") => "Done, with 3 errors; the first: Unable to read /d/y: ..."
+std::string DoneWithErrorsText(long long count, const std::string& first);
+
 // "Indexing <file>..." while a document is read, "Indexing <file>... Done" at 100 percent.
 std::string FileInfoStatusText(const std::string& file, int percent);
 

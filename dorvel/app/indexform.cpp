@@ -13,6 +13,7 @@
 
 #include "dorvel/dorveljobs.h"
 #include "dorvel/folderdatasource.h"
+#include "engine/stringlist.h"
 #include "plexor/app/qtentryguard.h"
 #include "samplekit/demosettings.h"
 #include "samplekit/jobstatustext.h"
@@ -156,14 +157,19 @@ void IndexForm::RunIndex() {
         folders_.data.empty() ? std::string() : folders_.data + "/dorvel.log");
     const std::string folder = folderToIndex_->text().toStdString();
     if (const std::error_code error = source->GetFiles(folder)) {
-        status_->setText(QString::fromStdString(dorvel::FolderFailureText(folder, error)));
+        status_->setText(QString::fromStdString(
+            dorvel::FolderFailureText(folder, error, source->EntryNotRead())));
         return;
     }
     source->Rewind();
     source_ = source.get();
-    dorvel::RunIndexJob(engine_, *source, indexPath, this);
+    tvxengine::StringList errors;
+    dorvel::RunIndexJob(engine_, *source, indexPath, this, &errors);
     source_ = nullptr;
     std::string outcome = guard_->OutcomeText("There are no files in \"" + folder + "\"");
+    // A run that went to its end says what the engine could not read or index.
+    if (outcome.empty() && errors.Count() > 0)
+        outcome = samplekit::DoneWithErrorsText(errors.Count(), errors.Item(0));
     if (outcome.empty() && source->FilesLeftOut() > 0)
         outcome = dorvel::FilesLeftOutText(source->FileCount(), source->FilesLeftOut());
     if (!outcome.empty())

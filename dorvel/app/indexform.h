@@ -9,7 +9,9 @@
 //
 // The index is replaced only by a finished new one (samplekit::IndexRunGuard): a run over an
 // index is undone when it is stopped or when the folder gives no file, and any run is undone
-// when a file cannot be handed out; Status then says why the index is unchanged.
+// when a file cannot be handed out; Status then says why the index is unchanged. A run that
+// went to its end with errors of the engine (a document it could not index) says so instead
+// of "Done".
 #pragma once
 
 #include <QDialog>

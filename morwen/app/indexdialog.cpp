@@ -166,8 +166,12 @@ void IndexDialog::RunIndex() {
     // job inside the job.
     indexButton_->setEnabled(false);
     job->Execute();
-    if (const std::string halted = guard_->HaltedText(); !halted.empty())
-        status_->setText(QString::fromStdString(halted));
+    std::string outcome = guard_->HaltedText();
+    // A run that went to its end says what the engine could not read or index.
+    if (const tvxengine::StringList errors = job->Errors(); outcome.empty() && errors.Count() > 0)
+        outcome = samplekit::DoneWithErrorsText(errors.Count(), errors.Item(0));
+    if (!outcome.empty())
+        status_->setText(QString::fromStdString(outcome));
 }
 
 void IndexDialog::SaveSettings() const {

@@ -3,7 +3,8 @@
 //
 // The index is replaced only by a finished new one (samplekit::IndexRunGuard): a run that makes
 // the index anew where one lies does not start without a folder of documents it can read, and
-// either stop then leaves the index as it was.
+// either stop then leaves the index as it was. A run that went to its end with errors (a file or
+// folder the engine could not read, a document it could not index) says so instead of "Done".
 #pragma once
 
 #include <QDialog>

@@ -22,6 +22,13 @@ TEST(JobStatusTextTest, FileInfoSaysDoneOnlyAtAHundredPercent) {
     EXPECT_EQ(FileInfoStatusText("/d/a.txt", 100), "Indexing /d/a.txt... Done");
 }
 
+TEST(JobStatusTextTest, ARunWithErrorsSaysHowManyAndTheFirst) {
+    EXPECT_EQ(DoneWithErrorsText(1, "Not indexed /d/x.pdf: damaged"),
+              "Done, with an error: Not indexed /d/x.pdf: damaged");
+    EXPECT_EQ(DoneWithErrorsText(1234, "Unable to read /d/y: Permission denied"),
+              "Done, with 1,234 errors; the first: Unable to read /d/y: Permission denied");
+}
+
 TEST(JobStatusTextTest, AnImmediateStopWinsOverAStop) {
     EXPECT_EQ(AbortAnswer(false, false), 0);
     EXPECT_EQ(AbortAnswer(true, false), -1);

@@ -214,6 +214,19 @@ TEST_F(DorvelWindowsTest, AnEmptyFolderMakesAnEmptyIndexAndAnEmptyLog) {
     EXPECT_EQ(fs::file_size(LogPath()), 0u);
 }
 
+TEST_F(DorvelWindowsTest, ARunThatEndsWithErrorsSaysSoInsteadOfDone) {
+    folder_.write("docs/fox.txt", "the quick brown fox");
+    folder_.write("docs/not-a.pdf", "%PDF-1.4\nthis is no PDF at all\n");
+    MainForm* main = StartProgram();
+    IndexForm* form = IndexThroughWindow(main, folder_ / "docs", folder_ / "index");
+    ASSERT_NE(form, nullptr);
+    const std::string status = Text(form, "Status").toStdString();
+    EXPECT_EQ(status.rfind("Done, with an error: ", 0), 0u) << status;
+    EXPECT_NE(status.find((folder_ / "docs" / "not-a.pdf").string()), std::string::npos) << status;
+    tvxengine::Server engine;
+    EXPECT_EQ(dorvel::RunSearch(engine, (folder_ / "index").string(), "fox")->Count(), 1);
+}
+
 TEST_F(DorvelWindowsTest, AMissingFolderStartsNoRunAndSaysWhy) {
     const fs::path missing = folder_ / "no-such-folder";
     MainForm* main = StartProgram();

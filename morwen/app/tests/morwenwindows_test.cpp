@@ -611,6 +611,41 @@ TEST_F(MorwenWindowsTest, AnIndexIsNotMadeAnewFromAFolderThatCannotBeRead) {
     EXPECT_TRUE(Find<QPushButton>(&dialog, "IndexButton")->isEnabled());
 }
 
+// A run that goes to its end with errors of the engine says so, with the first of them.
+TEST_F(MorwenWindowsTest, ARunThatEndsWithErrorsSaysSoInsteadOfDone) {
+    auto engine = InitializedEngine();
+    folder_.write("first/first.txt", "the first fox");
+    BuildIndex(*engine, (folder_ / "first").string());
+    folder_.write("second/fox.txt", "a second fox");
+    const std::string notPdf =
+        folder_.write("second/not-a.pdf", "%PDF-1.4\nthis is no PDF at all\n").string();
+    const std::string missing = (folder_ / "missing").string();
+    const struct {
+        const char* name;
+        std::string folder;
+        std::string status;
+        long long foxes;  // documents with "fox" afterwards
+    } cases[] = {
+        {"ADocumentThatCannotBeIndexed", (folder_ / "second").string(),
+         "Done, with an error: Not indexed " + notPdf + ": not a readable PDF file", 2},
+        {"AFolderToAddThatIsNotThere", missing,
+         "Done, with an error: Folder to index not found: " + missing, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IndexDialog dialog(*engine);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        SetText(&dialog, "IndexPath", IndexPath());
+        SetText(&dialog, "DirToIndex", c.folder);
+        Find<QCheckBox>(&dialog, "CreateCB")->setChecked(false);
+        Find<QCheckBox>(&dialog, "AddCB")->setChecked(true);
+        Click(&dialog, "IndexButton");
+        EXPECT_EQ(TextOf(&dialog, "Status").toStdString(), c.status);
+        EXPECT_EQ(DocumentsWith(*engine, "fox"), c.foxes);
+    }
+}
+
 // --- search -----------------------------------------------------------------------------------
 
 // A search dialog whose opener records what it was asked to open.
