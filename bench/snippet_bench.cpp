@@ -1,8 +1,9 @@
 // Context around hits: the engine's ReportJob beside Xapian's MSet::snippet, on the same ten
-// best documents of each of ten requests, timed per document. Both sides read each document's
-// file; ReportJob then reads it as the index did (HTML to text), breaks it into words and
-// writes the context of every hit (10 words before and after, text output), while
-// MSet::snippet picks one snippet of about 200 bytes from the file's bytes.
+// best documents of each of ten requests, timed per document. ReportJob takes the text the index
+// kept of each document (it reads the file as the index did only for a document indexed without
+// it, or one whose hits lie past the kept part), breaks the words around the hits and writes the
+// context of every hit (10 words before and after, text output), while MSet::snippet reads each
+// document's file and picks one snippet of about 200 bytes from its bytes.
 //
 // This benchmark program calls Xapian directly to measure the peer; product code reaches
 // Xapian only through tvxen600/.

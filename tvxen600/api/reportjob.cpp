@@ -1,6 +1,9 @@
 #include "engine/reportjob.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <system_error>
 
 #include "platform/asciitext.h"
@@ -9,6 +12,9 @@
 #include "tvxen600/index/founddocument.h"
 #include "tvxen600/index/hitcontext.h"
 #include "tvxen600/index/indexsettings.h"
+#include "tvxen600/index/keptext.h"
+#include "tvxen600/index/openindexes.h"
+#include "tvxen600/index/termprefixes.h"
 #include "tvxen600/search/resultitem.h"
 
 namespace tvxengine {
@@ -36,6 +42,61 @@ void appendEscaped(std::string& out, std::string_view text) {
 bool isSpaceOrBreak(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\n' || c == '\f';
 }
+
+// The indexes of the listed documents, each opened once for a report, with the reading
+// settings they keep.
+class KeptTexts {
+public:
+    explicit KeptTexts(const detail::IndexReadingSettings& fallback) : fallback_(fallback) {}
+
+    // The context of `item` from the text its index kept, without reading its file; empty when
+    // the index kept none for it or the kept text cannot give what the file would.
+    std::optional<detail::KeptContext> Context(const detail::ResultItem& item, bool byParagraphs,
+                                               int amount) {
+        // A file that is gone is reported as gone, as when it is read.
+        std::error_code ec;
+        if (item.indexPath.empty() || !std::filesystem::exists(item.name, ec)) {
+            return std::nullopt;
+        }
+        try {
+            auto [it, added] = indexes_.try_emplace(item.indexPath);
+            Index& index = it->second;
+            if (added) {
+                index.lease = detail::leaseIndexForReading(item.indexPath);
+                index.reading = fallback_;
+                detail::loadReadingSettings(index.lease.Database(), index.reading);
+                index.open = true;
+            }
+            if (!index.open) {
+                return std::nullopt;
+            }
+            const Xapian::Database& db = index.lease.Database();
+            const std::string id = detail::idTerm(item.record.name);
+            const auto post = db.postlist_begin(id);
+            if (post == db.postlist_end(id)) {
+                return std::nullopt;
+            }
+            detail::KeptText kept;
+            if (!detail::decodeKeptText(db.get_document(*post).get_value(detail::kValueKeptText),
+                                        kept)) {
+                return std::nullopt;
+            }
+            return detail::contextFromKeptText(std::move(kept), index.reading, item.hits,
+                                               byParagraphs, amount);
+        } catch (const Xapian::Error&) {
+            return std::nullopt;  // the file is read as before
+        }
+    }
+
+private:
+    struct Index {
+        detail::IndexLease lease;
+        detail::IndexReadingSettings reading;
+        bool open = false;
+    };
+    detail::IndexReadingSettings fallback_;
+    std::map<std::string, Index> indexes_;
+};
 
 // The values of the markers for one document, and for one block.
 struct MarkerValues {
@@ -227,6 +288,7 @@ bool ReportJob::Execute() {
         errors_.push_back(items_.empty() ? "The results list is empty"
                                          : "No item of the results list is selected");
     }
+    KeptTexts kept(fallback);
     for (size_t i = 0; i < items_.size() && !writer.Full(); ++i) {
         if (selectionMade_ && !selected_[i]) {
             continue;
@@ -234,16 +296,23 @@ bool ReportJob::Execute() {
         const detail::ResultItem& item = items_[i];
         MarkerValues values{&item, "", ""};
         writer.Template(fileHeader_, values);
-        detail::FoundDocument found;
+        std::optional<detail::KeptContext> context;
         std::string why;
         if (!item.record.isFile) {
             errors_.push_back("Unable to read " + item.name +
                               ": a data source document without a file");
-        } else if (!detail::readFoundDocument(item.name, item.indexPath, fallback, {}, found,
-                                              why)) {
-            errors_.push_back("Unable to read " + item.name + ": " + why);
-        } else {
-            const detail::TextLayout layout(found.doc.text);
+        } else if (context = kept.Context(item, byParagraphs_, context_); !context) {
+            detail::FoundDocument found;
+            if (detail::readFoundDocument(item.name, item.indexPath, fallback, {}, found, why)) {
+                const detail::TextLayout layout(found.doc.text);
+                context.emplace(detail::KeptContext{std::move(found), layout});
+            } else {
+                errors_.push_back("Unable to read " + item.name + ": " + why);
+            }
+        }
+        if (context) {
+            const detail::FoundDocument& found = context->found;
+            const detail::TextLayout& layout = context->layout;
             const auto places = detail::placeHits(found, item.hits);
             const std::string_view text = found.doc.text;
             for (const detail::ContextBlock& block :

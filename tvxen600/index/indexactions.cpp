@@ -15,6 +15,7 @@
 #include "tvxen600/index/indexfolder.h"
 #include "tvxen600/index/indexlock.h"
 #include "tvxen600/index/indexrun.h"
+#include "tvxen600/index/keptext.h"
 #include "tvxen600/index/termprefixes.h"
 #include "tvxen600/search/rangecondition.h"
 #include "tvxen600/support/namepattern.h"
@@ -68,10 +69,12 @@ Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
         }
     }
     long long bodyWords = 0;
+    KeptTextBuilder kept(doc);
     forEachDocumentWord(doc, breaker, [&](int field, Token&& token) {
         xdoc.add_posting(token.term, token.position);
         if (field < 0) {
             ++bodyWords;
+            kept.BodyWord(token);
         } else if (!prefixes[static_cast<size_t>(field)].empty()) {
             xdoc.add_posting(prefixes[static_cast<size_t>(field)] + token.term, token.position, 0);
         }
@@ -99,6 +102,9 @@ Xapian::Document buildDocument(const ParsedDocument& doc, DocRecord& record,
     xdoc.add_value(kValueModified,
                    Xapian::sortable_serialise(static_cast<double>(record.modified)));
     xdoc.add_value(kValueSize, Xapian::sortable_serialise(static_cast<double>(record.size)));
+    if (record.isFile) {
+        xdoc.add_value(kValueKeptText, kept.Finish());
+    }
     xdoc.set_data(encodeDocRecord(record));
     return xdoc;
 }
