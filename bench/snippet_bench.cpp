@@ -154,9 +154,40 @@ void xapianSnippet(benchmark::State& state, const Request& request) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// One request's report (10 words of context, or 1 paragraph) with its errors, into `file`.
+void dumpReport(const std::string& file, const Request& request, bool byParagraphs) {
+    auto job = topTen(request)->NewSearchReportJob();
+    job->SelectAll();
+    if (byParagraphs) {
+        job->SetParagraphsOfContext(1);
+    } else {
+        job->SetWordsOfContext(10);
+    }
+    job->SetBeforeHit("<<");
+    job->SetAfterHit(">>");
+    job->SetOutputFormat(tvxengine::kReportOutputText);
+    job->SetOutputToString(true);
+    job->Execute();
+    std::ofstream(file, std::ios::binary) << job->OutputString() << job->Errors().Text();
+}
+
+// With TOLVENIX_BENCH_DUMP=FOLDER, writes each request's reports to
+// FOLDER/<request>.words.txt and .paragraphs.txt and runs no benchmark: the reports of two
+// indexes (one keeping each document's text, one not) can be compared word for word.
+int dumpReports(const std::string& folder) {
+    for (const Request& request : requests()) {
+        dumpReport(folder + "/" + request.name + ".words.txt", request, false);
+        dumpReport(folder + "/" + request.name + ".paragraphs.txt", request, true);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!env("TOLVENIX_BENCH_DUMP").empty()) {
+        return dumpReports(env("TOLVENIX_BENCH_DUMP"));
+    }
     for (const Request& request : requests()) {
         benchmark::RegisterBenchmark(("report_context/" + request.name).c_str(),
                                      [request](benchmark::State& s) { reportContext(s, request); })

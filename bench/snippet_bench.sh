@@ -9,6 +9,8 @@
 #   DOCS=DIR            index DIR instead of the medium corpus (then set TOLVENIX_BENCH_REQUESTS
 #                       to words that DIR holds, "word;word;...")
 #   MIN_TIME=0.5        seconds per benchmark (Google Benchmark's min time)
+# $BUILD/bench/snippet_bench with TOLVENIX_BENCH_DUMP=FOLDER writes the reports instead of timing
+# them, to compare two indexes' reports word for word.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build-bench}
