@@ -167,6 +167,22 @@ TEST(BoundedValuesTest, ALongValueIsCutAtTheSamePlaceWhicheverWayItsTableIsRead)
                   "label = blob\r\nv = " + cut + "\r\n", "label = text\r\nv = " + cut + "\r\n",
                   "label = generated\r\na = " + cut + "\r\nv = " + cut + "\r\n"}));
 
+    // SQLite keeps the texts of this file in UTF-16.
+    const fs::path utf16 = folder / "utf16.db";
+    ASSERT_EQ(MakeSqliteFile(utf16,
+                             "PRAGMA encoding = 'UTF-16le';"
+                             "CREATE TABLE plain (label TEXT, v);"
+                             "INSERT INTO plain VALUES ('text', " +
+                                 value +
+                                 "), ('short', 'ünï ✓ 𝄞');"
+                                 "CREATE TABLE keyed (label TEXT PRIMARY KEY, v) WITHOUT "
+                                 "ROWID; INSERT INTO keyed SELECT * FROM plain;"),
+              "");
+    EXPECT_EQ(Texts(SqliteFile(utf16)),
+              (std::vector<std::string>{
+                  "label = text\r\nv = " + cut + "\r\n", "label = short\r\nv = ünï ✓ 𝄞\r\n",
+                  "label = short\r\nv = ünï ✓ 𝄞\r\n", "label = text\r\nv = " + cut + "\r\n"}));
+
     PostgresSample& sample = PostgresSample::Instance();
     ASSERT_EQ(sample.Error(), "") << "a real PostgreSQL server is needed for this test";
     ASSERT_EQ(sample.Server().CreateDatabase("long"), "");
