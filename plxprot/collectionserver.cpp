@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,20 +36,33 @@ constexpr int kMaxLocalRedirects = 5;
 constexpr int kMaxRequestsPerConnection = 1000;
 // How long an open connection may wait for its next request.
 constexpr std::chrono::milliseconds kKeepAliveTime{5000};
-// How long one receive or send may wait for the client.
-constexpr int kSocketTimeoutSeconds = 5;
-// Connections accepted but not yet taken by a worker; more are closed at once.
+// Connections open beyond those the workers serve; more are closed at once.
 constexpr size_t kMaxWaitingConnections = 1024;
 
-void setSocketTimeouts(int fd) {
-    timeval timeout{kSocketTimeoutSeconds, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
-
 }  // namespace
+
+// A connection and the request it is in, kept while the request passes from a poller to a
+// worker.
+struct CollectionServer::Client : PooledConnection {
+    using PooledConnection::PooledConnection;
+
+    enum class Stage {
+        Head,    // the next request's head is to be read
+        Answer,  // the head is read (or refused): the answer is to be made and sent
+        Send,    // the answer is on its way; the rest waits for the client
+        Drain,   // a refusal is sent: the connection ends once the client's rest is read
+    };
+    Stage stage = Stage::Head;
+    int requestsLeft = kMaxRequestsPerConnection;
+    Clock::time_point start;
+    std::string head;
+    int headStatus = 0;  // the status that refuses the head as it came, or 0
+    HttpRequest req;
+    HttpResponse res;
+    ResponseFraming framing;
+    bool keepOpen = false;
+    uint64_t bytes = 0;
+};
 
 CollectionServer::CollectionServer(Options options) : options_(std::move(options)) {}
 
@@ -110,6 +121,7 @@ bool CollectionServer::start(std::string& error) {
         return false;
     }
     port_ = ntohs(address.sin_port);
+    portText_ = std::to_string(port_);
 
     CgiGateway::Settings settings;
     settings.cgiFolder = rootFolderOf(options_.dataFolder) + "/cgi-bin";
@@ -119,12 +131,27 @@ bool CollectionServer::start(std::string& error) {
     settings.port = port_;
     gateway_ = std::make_unique<CgiGateway>(std::move(settings));
 
-    stopping_ = false;
-    const size_t threads = options_.threadCount == 0 ? 1 : options_.threadCount;
-    for (size_t i = 0; i < threads; ++i) {
-        workers_.emplace_back([this] { serveConnections(); });
+    ConnectionPool::Settings pool;
+    pool.workers = options_.threadCount == 0 ? 1 : options_.threadCount;
+    pool.idleTime = kKeepAliveTime;
+    pool.maxOpen = kMaxWaitingConnections + pool.workers;
+    pool.cancelFd = cancelPipe_[0];
+    pool_ = std::make_unique<ConnectionPool>(
+        pool, [](int fd) { return std::make_unique<Client>(fd); },
+        [this](PooledConnection& client, bool mayWait) {
+            return serve(static_cast<Client&>(client), mayWait);
+        });
+    if (!pool_->start(listeningFd_, error)) {
+        pool_.reset();
+        gateway_.reset();
+        close(listeningFd_);
+        listeningFd_ = -1;
+        close(cancelPipe_[0]);
+        close(cancelPipe_[1]);
+        cancelPipe_[0] = cancelPipe_[1] = -1;
+        port_ = 0;
+        return false;
     }
-    acceptThread_ = std::thread([this] { acceptConnections(); });
     running_ = true;
     return true;
 }
@@ -134,24 +161,12 @@ void CollectionServer::stop() {
         return;
     }
     running_ = false;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        stopping_ = true;
-    }
-    queueReady_.notify_all();
     char byte = 1;
     if (write(cancelPipe_[1], &byte, 1) != 1) {
         // The pipe cannot be full with one byte; running programs then end at their limit.
     }
-    acceptThread_.join();
-    for (std::thread& worker : workers_) {
-        worker.join();
-    }
-    workers_.clear();
-    for (int fd : waiting_) {
-        close(fd);
-    }
-    waiting_.clear();
+    pool_->stop();
+    pool_.reset();
     close(listeningFd_);
     listeningFd_ = -1;
     gateway_.reset();
@@ -162,123 +177,127 @@ void CollectionServer::stop() {
     port_ = 0;
 }
 
-void CollectionServer::acceptConnections() {
+ConnectionPool::Next CollectionServer::serve(Client& client, bool mayWait) {
+    using Next = ConnectionPool::Next;
+    HttpConnection& connection = client.connection;
+    connection.setWaiting(mayWait);
+    bool received = false;
     while (true) {
-        pollfd entries[2] = {{listeningFd_, POLLIN, 0}, {cancelPipe_[0], POLLIN, 0}};
-        if (poll(entries, 2, -1) < 0 && errno != EINTR) {
-            return;
-        }
-        if (entries[1].revents != 0) {
-            return;  // the server stops
-        }
-        if (entries[0].revents == 0) {
-            continue;
-        }
-        int fd = accept4(listeningFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EMFILE || errno == ENFILE) {
-                poll(nullptr, 0, 10);  // out of descriptors: let the workers close some
+        bool sent = false;
+        switch (client.stage) {
+            case Client::Stage::Head: {
+                if (!connection.hasInput()) {
+                    // A worker gives the connection back to wait; a poller reads what woke it,
+                    // once.
+                    if (mayWait || received) {
+                        return Next::WaitForRequest;
+                    }
+                    received = true;
+                    if (!connection.receiveAvailable()) {
+                        return connection.wouldBlock() ? Next::WaitForRequest : Next::Close;
+                    }
+                }
+                if (!mayWait && !connection.headIsBuffered()) {
+                    if (!connection.hasInput()) {
+                        return Next::WaitForRequest;  // only empty lines came
+                    }
+                    return Next::ContinueInWorker;  // the head comes in pieces
+                }
+                client.start = Clock::now();
+                const HttpConnection::HeadResult read =
+                    connection.readHead(client.head, HttpConnection::Limits());
+                if (read == HttpConnection::HeadResult::Closed) {
+                    return Next::Close;
+                }
+                client.req = HttpRequest();
+                client.res = HttpResponse();
+                client.framing = ResponseFraming();
+                client.framing.closeAfter = true;
+                client.keepOpen = false;
+                if (read == HttpConnection::HeadResult::RequestLineTooLong) {
+                    client.headStatus = 414;
+                } else if (read == HttpConnection::HeadResult::HeadTooLarge) {
+                    client.headStatus = 431;
+                } else {
+                    client.headStatus = parseRequestHead(client.head, client.req);
+                }
+                client.head.clear();
+                client.stage = Client::Stage::Answer;
+                [[fallthrough]];
             }
-            continue;
-        }
-        setSocketTimeouts(fd);
-        {
-            std::lock_guard<std::mutex> lock(queueMutex_);
-            if (waiting_.size() < kMaxWaitingConnections) {
-                waiting_.push_back(fd);
-                fd = -1;
+            case Client::Stage::Answer: {
+                if (client.headStatus != 0) {
+                    setStatusResponse(client.res, client.headStatus);
+                } else {
+                    client.req.remoteAddress = connection.remoteAddress();
+                    Outcome outcome;
+                    try {
+                        outcome = answer(connection, client.req, client.res, mayWait);
+                    } catch (...) {
+                        client.res = HttpResponse();
+                        setStatusResponse(client.res, 500);
+                        outcome = Outcome::Close;
+                    }
+                    if (outcome == Outcome::NeedsWaiting) {
+                        return Next::ContinueInWorker;
+                    }
+                    client.keepOpen = outcome == Outcome::KeepOpen;
+                    client.framing.headOnly = client.req.method == "HEAD";
+                    client.framing.chunkedAllowed = client.req.version == "HTTP/1.1";
+                    client.framing.closeAfter = !client.keepOpen || client.requestsLeft == 1 ||
+                                                wantsClose(client.req) || pool_->stopping();
+                }
+                // Before the answer goes out, so that whoever gets it can already know its
+                // status.
+                if (!client.req.target.empty()) {
+                    RequestLog::reportStatus(client.req.target, client.res.status);
+                }
+                sent = sendResponse(connection, client.res, client.framing, client.bytes);
+                if (!sent && connection.wouldBlock()) {
+                    client.stage = Client::Stage::Send;
+                    return Next::ContinueInWorker;
+                }
+                break;
             }
+            case Client::Stage::Send:
+                sent = connection.flush();
+                break;
+            case Client::Stage::Drain:
+                connection.closeAfterRefusal();
+                return Next::Close;
         }
-        if (fd >= 0) {
-            close(fd);
-        } else {
-            queueReady_.notify_one();
+        // The answer has gone out, or the connection failed on the way.
+        if (client.res.file && !client.framing.headOnly) {
+            client.bytes = connection.fileBytesSent();
         }
-    }
-}
-
-void CollectionServer::serveConnections() {
-    HttpConnection::blockBrokenPipeSignal();  // files are sent with sendfile
-    while (true) {
-        int fd;
-        {
-            std::unique_lock<std::mutex> lock(queueMutex_);
-            queueReady_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-            if (stopping_) {
-                return;
+        logRequest(client.req, client.res.status, client.bytes, client.start);
+        client.res = HttpResponse();  // closes a file sent
+        if (sent && !client.keepOpen) {
+            client.stage = Client::Stage::Drain;
+            if (!mayWait) {
+                return Next::ContinueInWorker;
             }
-            fd = waiting_.front();
-            waiting_.pop_front();
-        }
-        try {
-            serveConnection(fd);
-        } catch (...) {
-            // Nothing may leave a worker thread; the connection has ended with its object.
-        }
-    }
-}
-
-void CollectionServer::serveConnection(int fd) {
-    HttpConnection connection(fd);
-    const HttpConnection::Limits limits;
-    for (int left = kMaxRequestsPerConnection;
-         left > 0 && connection.waitForRequest(kKeepAliveTime, stopping_); --left) {
-        const Clock::time_point start = Clock::now();
-        std::string head;
-        HttpConnection::HeadResult read = connection.readHead(head, limits);
-        if (read == HttpConnection::HeadResult::Closed) {
-            return;
-        }
-        HttpRequest req;
-        HttpResponse res;
-        ResponseFraming framing;
-        framing.closeAfter = true;
-        bool keepOpen = false;
-        if (read == HttpConnection::HeadResult::RequestLineTooLong) {
-            setStatusResponse(res, 414);
-        } else if (read == HttpConnection::HeadResult::HeadTooLarge) {
-            setStatusResponse(res, 431);
-        } else if (int status = parseRequestHead(head, req)) {
-            setStatusResponse(res, status);
-        } else {
-            req.remoteAddress = connection.remoteAddress();
-            try {
-                keepOpen = answer(connection, req, res);
-            } catch (...) {
-                res = HttpResponse();
-                setStatusResponse(res, 500);
-                keepOpen = false;
-            }
-            framing.headOnly = req.method == "HEAD";
-            framing.chunkedAllowed = req.version == "HTTP/1.1";
-            framing.closeAfter = !keepOpen || left == 1 || wantsClose(req) || stopping_.load();
-        }
-        head.clear();
-        // Before the answer goes out, so that whoever gets it can already know its status.
-        if (!req.target.empty()) {
-            RequestLog::reportStatus(req.target, res.status);
-        }
-        uint64_t bytes = 0;
-        const bool sent = sendResponse(connection, res, framing, bytes);
-        logRequest(req, res.status, bytes, start);
-        if (sent && !keepOpen) {
             connection.closeAfterRefusal();
+            return Next::Close;
         }
-        if (!sent || framing.closeAfter) {
-            return;
+        if (!sent || client.framing.closeAfter) {
+            return Next::Close;
         }
+        --client.requestsLeft;
+        client.stage = Client::Stage::Head;
     }
 }
 
-bool CollectionServer::answer(HttpConnection& connection, HttpRequest& req, HttpResponse& res) {
+CollectionServer::Outcome CollectionServer::answer(HttpConnection& connection, HttpRequest& req,
+                                                   HttpResponse& res, bool mayWait) {
     if (!isAuthorized(req)) {
         setStatusResponse(res, 403);
-        return false;
+        return Outcome::Close;
     }
     const BodyFraming body = bodyFramingOf(req);
     if (body.error != 0) {
         setStatusResponse(res, body.error);
-        return false;
+        return Outcome::Close;
     }
     const bool withBody = body.kind != BodyFraming::Kind::None;
     const std::string& method = req.method;
@@ -286,27 +305,30 @@ bool CollectionServer::answer(HttpConnection& connection, HttpRequest& req, Http
     if (method != "GET" && !head && method != "POST") {
         setStatusResponse(res, 405);
         res.setHeader("Allow", "GET, HEAD, POST");
-        return false;
+        return Outcome::Close;
     }
     RequestPath path = RequestPath::parse(req.target);
     if (path.verdict() != RequestPath::Verdict::Ok) {
         setStatusResponse(res, path.verdict() == RequestPath::Verdict::Forbidden ? 403 : 400);
-        return false;
+        return Outcome::Close;
     }
     const bool program = !path.segments().empty() && path.segments()[0] == "cgi-bin";
+    if (!mayWait && (program || method == "POST")) {
+        return Outcome::NeedsWaiting;  // a body to read or a program to run
+    }
     if (method == "POST" && !program) {
         setStatusResponse(res, 405);
         res.setHeader("Allow", "GET, HEAD");
-        return false;
+        return Outcome::Close;
     }
     if (method == "POST" && withBody) {
         if (body.kind == BodyFraming::Kind::Length && body.length > options_.maxBodySize) {
             setStatusResponse(res, 413);
-            return false;
+            return Outcome::Close;
         }
         if (equalsIgnoringCase(req.header("Expect"), "100-continue") &&
             !connection.write("HTTP/1.1 100 Continue\r\n\r\n")) {
-            return false;
+            return Outcome::Close;
         }
         HttpConnection::BodyResult read =
             body.kind == BodyFraming::Kind::Length
@@ -317,10 +339,10 @@ bool CollectionServer::answer(HttpConnection& connection, HttpRequest& req, Http
                 break;
             case HttpConnection::BodyResult::TooLarge:
                 setStatusResponse(res, 413);
-                return false;
+                return Outcome::Close;
             case HttpConnection::BodyResult::Malformed:
                 setStatusResponse(res, 400);
-                return false;
+                return Outcome::Close;
             case HttpConnection::BodyResult::Failed:
                 throw std::runtime_error("the body did not arrive");
         }
@@ -331,7 +353,7 @@ bool CollectionServer::answer(HttpConnection& connection, HttpRequest& req, Http
         files_->serve(path, req.header("Range"), res);
     }
     // A body that was not read would be taken for the next request.
-    return method == "POST" || !withBody;
+    return method == "POST" || !withBody ? Outcome::KeepOpen : Outcome::Close;
 }
 
 bool CollectionServer::isAuthorized(const HttpRequest& req) const {
@@ -346,7 +368,7 @@ bool CollectionServer::isAuthorized(const HttpRequest& req) const {
     std::string_view name = host;
     size_t colon = host.find(':');
     if (colon != std::string::npos) {
-        if (host.substr(colon + 1) != std::to_string(port_)) {
+        if (name.substr(colon + 1) != portText_) {
             return false;
         }
         name = name.substr(0, colon);

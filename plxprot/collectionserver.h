@@ -14,20 +14,23 @@
 // of more than 8 KB gets 414, a header block of more than 32 KB or 100 fields 431, a head that
 // takes longer than 10 seconds to arrive ends the connection, and a POST body above
 // Options::maxBodySize gets 413 unread.
-// A cgi-bin program's answer is passed on as the program writes it. Responses are never
-// compressed, since on the loopback interface compression costs more time than it saves.
+// A cgi-bin program's answer is passed on as the program writes it; a file goes from the file to
+// the socket in the kernel (sendfile). Responses are never compressed, since on the loopback
+// interface compression costs more time than it saves. A kept-alive connection is closed after
+// 5 seconds without a request, and after 1000 requests.
+//
+// Connections wait for their requests in a ConnectionPool: a request whose head has come whole
+// and whose answer is a file or a refusal is answered by the thread that saw it come; one that
+// has to wait (a program, a body, a head in pieces, a slow client) goes to a worker thread.
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "plxprot/connectionpool.h"
 
 namespace plxprot {
 
@@ -48,8 +51,8 @@ public:
         std::vector<std::string> defaultDocuments;
         std::string secret;  // the value every request must carry in PLX_SECRET_HEADER
         std::chrono::milliseconds cgiTimeLimit{30000};
-        // Worker threads. A connection keeps its worker while it stays open, so this bounds
-        // the connections served at once; more wait for a free worker.
+        // Worker threads: this many requests that have to wait (see above) are served at
+        // once; more wait for a free worker. Connections waiting for a request hold none.
         size_t threadCount = 64;
         // The largest request body (a POST to a cgi-bin program) in bytes; a larger one is
         // answered 413 without being read.
@@ -77,12 +80,15 @@ public:
     static std::string rootFolderOf(const std::string& dataFolder);
 
 private:
-    void acceptConnections();
-    void serveConnections();
-    void serveConnection(int fd);
+    struct Client;
+    enum class Outcome { KeepOpen, Close, NeedsWaiting };
+
+    // Serves the requests of `client` as far as it can (see ConnectionPool).
+    ConnectionPool::Next serve(Client& client, bool mayWait);
     // Answers one request whose head has been read; reads its body when it is to be served.
-    // Returns false when the connection must end after the answer.
-    bool answer(HttpConnection& connection, HttpRequest& req, HttpResponse& res);
+    // NeedsWaiting, with `res` untouched, when the answer may have to wait (a body, a program)
+    // and `mayWait` is false. Close when the connection must end after the answer.
+    Outcome answer(HttpConnection& connection, HttpRequest& req, HttpResponse& res, bool mayWait);
     bool isAuthorized(const HttpRequest& req) const;
     void runProgram(const HttpRequest& req, const std::string& method, const RequestPath& path,
                     HttpResponse& res);
@@ -92,16 +98,12 @@ private:
     Options options_;
     std::unique_ptr<CollectionFiles> files_;
     std::unique_ptr<CgiGateway> gateway_;
+    std::unique_ptr<ConnectionPool> pool_;
+    std::string portText_;  // the port as the Host field gives it
     int listeningFd_ = -1;
     int port_ = 0;
     int cancelPipe_[2] = {-1, -1};  // readable once the server stops
     bool running_ = false;
-    std::atomic<bool> stopping_{false};
-    std::thread acceptThread_;
-    std::vector<std::thread> workers_;
-    std::mutex queueMutex_;
-    std::condition_variable queueReady_;
-    std::deque<int> waiting_;  // accepted connections that wait for a worker
 };
 
 }  // namespace plxprot

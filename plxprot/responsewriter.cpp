@@ -133,9 +133,8 @@ bool sendResponse(HttpConnection& connection, HttpResponse& response, ResponseFr
         if (!response.streamLength) {
             return false;  // a file body is always sent with its length
         }
-        const bool complete = connection.sendFile(response.file->get(), response.fileOffset,
-                                                  *response.streamLength, bodyBytes);
-        return connection.flush() && complete;
+        connection.queueFile(response.file, response.fileOffset, *response.streamLength);
+        return connection.flush();
     }
     if (!response.stream) {
         return connection.write(response.body) && connection.flush();

@@ -36,8 +36,11 @@ void appendResponseHead(std::string& out, const HttpResponse& response, Response
                         uint64_t& bodyBytes);
 
 // Sends `response` and flushes it. `bodyBytes` is set to the number of body bytes sent (for a
-// HEAD, those announced). False when the connection failed or a stream could not complete, in
-// which case the connection must end. `closeAfter` is set when the body has to be ended by
+// HEAD, or a file, those announced; HttpConnection::fileBytesSent counts a file's). False when
+// the connection failed or a stream could not complete, in which case the connection must end;
+// or, on a connection that may not wait, when the rest waits for the client
+// (HttpConnection::wouldBlock), to be sent by a later flush. A stream is produced only on a
+// connection that may wait. `closeAfter` is set when the body has to be ended by
 // closing the connection. The head is composed in the connection's output, so that it is not
 // copied on its way. A response with a file needs SIGPIPE blocked in the calling thread
 // (HttpConnection::sendFile).
