@@ -76,13 +76,9 @@ public:
             if (post == db.postlist_end(id)) {
                 return std::nullopt;
             }
-            detail::KeptText kept;
-            if (!detail::decodeKeptText(db.get_document(*post).get_value(detail::kValueKeptText),
-                                        kept)) {
-                return std::nullopt;
-            }
-            return detail::contextFromKeptText(std::move(kept), index.reading, item.hits,
-                                               byParagraphs, amount);
+            return detail::contextFromKeptText(
+                db.get_document(*post).get_value(detail::kValueKeptText), index.reading, item.hits,
+                byParagraphs, amount);
         } catch (const Xapian::Error&) {
             return std::nullopt;  // the file is read as before
         }

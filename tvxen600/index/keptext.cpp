@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace tvxengine::detail {
 
@@ -85,8 +86,9 @@ void KeptTextBuilder::BodyWord(const Token& word) {
 }
 
 std::string KeptTextBuilder::Finish() const {
-    // The text comes first, so that reading it back takes no copy; what describes it follows.
-    std::string payload(doc_.text, 0, keptSize_);
+    // What describes the text comes first, so that a report can inflate only the part of the
+    // text it shows.
+    std::string payload;
     const bool cut = keptSize_ < doc_.text.size();
     putNumber(payload, cut ? 1 : 0);
     putNumber(payload, lastPosition_);
@@ -108,11 +110,13 @@ std::string KeptTextBuilder::Finish() const {
         putNumber(payload, checkpoint.second - last.second);
         last = checkpoint;
     }
+    const size_t headerSize = payload.size();
+    payload.append(doc_.text, 0, keptSize_);
 
     uLongf packed = compressBound(payload.size());
     std::string value(kHeaderBytes + packed, '\0');
     value[0] = kKeptTextMark;
-    putFixed(value, 1, payload.size());
+    putFixed(value, 1, headerSize);
     putFixed(value, 5, keptSize_);
     if (compress2(reinterpret_cast<Bytef*>(value.data() + kHeaderBytes), &packed,
                   reinterpret_cast<const Bytef*>(payload.data()), payload.size(),
@@ -123,25 +127,57 @@ std::string KeptTextBuilder::Finish() const {
     return value;
 }
 
-bool decodeKeptText(std::string_view value, KeptText& kept) {
+namespace {
+
+// Inflates the next out.size() bytes of `stream` into `out`; with `last`, the stream must end
+// there (its checksum checked).
+bool inflateInto(z_stream& stream, std::string& out, bool last) {
+    if (out.empty() && !last) {
+        return true;
+    }
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    while (stream.avail_out > 0 || last) {
+        const int result = inflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+        if (result == Z_STREAM_END) {
+            return stream.avail_out == 0;
+        }
+        if (result != Z_OK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads a kept text's description and, of its text, the first `textWanted(kept)` bytes (all of
+// it when that is the text's size or more).
+bool decodeKept(std::string_view value, KeptText& kept,
+                const std::function<size_t(const KeptText&)>& textWanted) {
     kept = KeptText();
     if (value.size() < kHeaderBytes || value[0] != kKeptTextMark) {
         return false;
     }
-    const size_t size = getFixed(value, 1);
+    const size_t headerSize = getFixed(value, 1);
     const size_t textSize = getFixed(value, 5);
-    if (size > kMaxKeptPayload || textSize > kMaxKeptTextBytes || textSize > size) {
+    if (headerSize > kMaxKeptPayload || textSize > kMaxKeptTextBytes) {
         return false;
     }
-    std::string payload(size, '\0');
-    uLongf got = size;
-    uLong used = value.size() - kHeaderBytes;
-    if (uncompress2(reinterpret_cast<Bytef*>(payload.data()), &got,
-                    reinterpret_cast<const Bytef*>(value.data() + kHeaderBytes), &used) != Z_OK ||
-        got != size) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
         return false;
     }
-    std::string_view in = std::string_view(payload).substr(textSize);
+    struct End {
+        z_stream& stream;
+        ~End() { inflateEnd(&stream); }
+    } end{stream};
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(value.data() + kHeaderBytes));
+    stream.avail_in = static_cast<uInt>(value.size() - kHeaderBytes);
+    std::string header(headerSize, '\0');
+    if (!inflateInto(stream, header, false)) {
+        return false;
+    }
+    std::string_view in = header;
+    kept.textSize = textSize;
     uint64_t cut = 0, lastPosition = 0, ranges = 0, checkpoints = 0;
     if (!getNumber(in, cut) || !getNumber(in, lastPosition) || lastPosition > UINT32_MAX ||
         !getNumber(in, ranges) || ranges > kMaxKeptEntries) {
@@ -181,31 +217,58 @@ bool decodeKeptText(std::string_view value, KeptText& kept) {
     if (!in.empty()) {
         return false;
     }
-    payload.resize(textSize);
-    kept.text = std::move(payload);
-    return true;
+    const size_t wanted = textWanted ? std::min(textWanted(kept), textSize) : textSize;
+    kept.text.resize(wanted);
+    return inflateInto(stream, kept.text, wanted == textSize);
 }
 
-std::optional<KeptContext> contextFromKeptText(KeptText&& kept, const IndexReadingSettings& reading,
+}  // namespace
+
+bool decodeKeptText(std::string_view value, KeptText& kept) {
+    return decodeKept(value, kept, {});
+}
+
+std::optional<KeptContext> contextFromKeptText(std::string_view value,
+                                               const IndexReadingSettings& reading,
                                                const std::vector<uint32_t>& hits, bool byParagraphs,
                                                int amount) {
     const uint32_t reach = byParagraphs ? 0 : static_cast<uint32_t>(std::max(amount, 0));
+    const auto afterCheckpoint = [](const KeptText& kept, uint32_t position) {
+        return std::upper_bound(
+            kept.checkpoints.begin(), kept.checkpoints.end(), position,
+            [](uint32_t p, const std::pair<uint32_t, uint32_t>& c) { return p < c.first; });
+    };
+    // The text up to the checkpoint after the last hit's context: what a context by words can
+    // show (a context by paragraphs may show any of it).
+    KeptText kept;
+    if (!decodeKept(value, kept, [&](const KeptText& described) -> size_t {
+            uint32_t last = 0;
+            for (uint32_t hit : hits) {
+                if (hit <= described.lastBodyPosition) {
+                    last = std::max(last, hit);
+                }
+            }
+            if (byParagraphs || static_cast<uint64_t>(last) + reach >= UINT32_MAX) {
+                return described.textSize;
+            }
+            const auto it = afterCheckpoint(described, last + reach);
+            return it == described.checkpoints.end() ? described.textSize : it->second;
+        })) {
+        return std::nullopt;
+    }
     // Words at or past the last checkpoint of a cut text may be cut or joined otherwise.
     const uint32_t safeEnd = !kept.cut                  ? UINT32_MAX
                              : kept.checkpoints.empty() ? 1
                                                         : kept.checkpoints.back().first;
     const auto checkpointAtOrBefore = [&](uint32_t position) -> std::pair<uint32_t, uint32_t> {
-        const auto it = std::upper_bound(
-            kept.checkpoints.begin(), kept.checkpoints.end(), position,
-            [](uint32_t value, const std::pair<uint32_t, uint32_t>& c) { return value < c.first; });
+        const auto it = afterCheckpoint(kept, position);
         return it == kept.checkpoints.begin() ? std::pair<uint32_t, uint32_t>{1, 0}
                                               : *std::prev(it);
     };
     const auto offsetAfter = [&](uint32_t position) -> size_t {
-        const auto it = std::upper_bound(
-            kept.checkpoints.begin(), kept.checkpoints.end(), position,
-            [](uint32_t value, const std::pair<uint32_t, uint32_t>& c) { return value < c.first; });
-        return it == kept.checkpoints.end() ? kept.text.size() : it->second;
+        const auto it = afterCheckpoint(kept, position);
+        return std::min(it == kept.checkpoints.end() ? kept.textSize : it->second,
+                        kept.text.size());
     };
     // The pieces of text to break again: from a checkpoint at or before each hit's first
     // context word to the checkpoint after its last, overlapping pieces joined.
@@ -263,8 +326,16 @@ std::optional<KeptContext> contextFromKeptText(KeptText&& kept, const IndexReadi
             }
         }
     }
+    // Furniture past the inflated part is left out; a range it cuts ends with it.
+    const size_t inflated = kept.text.size();
+    std::vector<std::pair<size_t, size_t>> furniture;
+    for (const auto& [start, end] : kept.furniture) {
+        if (start < inflated) {
+            furniture.emplace_back(start, std::min(end, inflated));
+        }
+    }
     found.doc.text = std::move(kept.text);
-    found.doc.furniture = std::move(kept.furniture);
+    found.doc.furniture = std::move(furniture);
     return context;
 }
 

@@ -43,7 +43,8 @@ private:
 };
 
 struct KeptText {
-    std::string text;  // the body text, or its first part when `cut`
+    std::string text;     // the body text, or its first part when `cut`
+    size_t textSize = 0;  // of all the kept text (`text` may hold only its first part)
     bool cut = false;
     uint32_t lastBodyPosition = 0;  // positions past it are the fields'
     std::vector<std::pair<size_t, size_t>> furniture;
@@ -55,15 +56,17 @@ struct KeptText {
 // False when `value` is not a kept text of this engine (or is damaged).
 bool decodeKeptText(std::string_view value, KeptText& kept);
 
-// The found document and its layout made from `kept` for the body hits `hits` (ascending word
-// positions) and a context of `amount` words (paragraphs with `byParagraphs`): the text, its
-// furniture, and the body words the context needs. Empty when the kept text cannot give the
-// context the file would (a hit or its context lies past a cut).
+// The found document and its layout made from the kept text `value` (a document's
+// kValueKeptText) for the body hits `hits` (ascending word positions) and a context of `amount`
+// words (paragraphs with `byParagraphs`): the text as far as the context may reach, its
+// furniture, and the body words the context needs. Empty when `value` is no kept text or it
+// cannot give the context the file would (a hit or its context lies past a cut).
 struct KeptContext {
     FoundDocument found;
     TextLayout layout;
 };
-std::optional<KeptContext> contextFromKeptText(KeptText&& kept, const IndexReadingSettings& reading,
+std::optional<KeptContext> contextFromKeptText(std::string_view value,
+                                               const IndexReadingSettings& reading,
                                                const std::vector<uint32_t>& hits, bool byParagraphs,
                                                int amount);
 
