@@ -9,7 +9,8 @@ namespace tvxengine::detail {
 
 namespace {
 
-constexpr char kKeptTextMark = 'K';
+// Marks the layout of a kept text's value: a value of another layout is not read as one.
+constexpr char kKeptTextMark = '2';
 // The most checkpoints and furniture ranges a kept text may hold: far more than a text of
 // kMaxKeptTextBytes can give, so only a damaged value reaches it.
 constexpr size_t kMaxKeptEntries = kMaxKeptTextBytes;
@@ -48,7 +49,7 @@ size_t utf8Cut(const std::string& text, size_t maxBytes) {
     return end;
 }
 
-// 'K', the payload's size, the text's size (4 bytes each, least significant first).
+// The mark, the description's size and the text's size (4 bytes each, least significant first).
 constexpr size_t kHeaderBytes = 9;
 
 void putFixed(std::string& out, size_t at, size_t value) {

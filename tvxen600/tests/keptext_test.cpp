@@ -182,7 +182,7 @@ TEST(KeptTextDecodeTest, ADamagedValueIsRefused) {
     ASSERT_TRUE(tvxengine::detail::decodeKeptText(value, kept));
     EXPECT_EQ(kept.text, doc.text);
     EXPECT_EQ(kept.furniture, doc.furniture);
-    std::vector<std::string> damaged = {"", "K", value.substr(0, value.size() - 3),
+    std::vector<std::string> damaged = {"", value.substr(0, 1), value.substr(0, value.size() - 3),
                                         "X" + value.substr(1)};
     std::string sizeTooLarge = value;
     sizeTooLarge[4] = '\x7f';
