@@ -34,11 +34,14 @@
 #include <vector>
 
 #include "engine/indexdatasource.h"
+#include "engine/indexdatasourceerror.h"
 #include "samplekit/documentsupply.h"
 
 namespace dorvel {
 
-class FolderDataSource : public tvxengine::IndexDataSource, public samplekit::DocumentSupply {
+class FolderDataSource : public tvxengine::IndexDataSource,
+                         public tvxengine::IndexDataSourceError,
+                         public samplekit::DocumentSupply {
 public:
     static constexpr size_t kMaxFiles = 100000;
 

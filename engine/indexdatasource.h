@@ -8,8 +8,9 @@ namespace tvxengine {
 
 // The index job calls Rewind once, then GetNextDoc until it returns -1. After each 0 it reads
 // the document properties; after indexing the document it writes DocId, DocWordCount and
-// DocTypeId; after the -1 it puts ReadError, when there is one, into its Errors. A document is
-// the file DocName when DocIsFile is true, else the text DocText.
+// DocTypeId. A source that is also an IndexDataSourceError has its error, when the -1 came from
+// one, put into the job's Errors. A document is the file DocName when DocIsFile is true, else
+// the text DocText.
 // DocFields holds custom fields as "name<TAB>value<TAB>..."; a name beginning with "*" is
 // stored and its value indexed, but the name cannot be searched with "contains".
 class IndexDataSource {
@@ -20,12 +21,6 @@ public:
     virtual int Rewind() { return 0; }
     // 0 when the properties hold the next document, -1 when there are no more.
     virtual int GetNextDoc() { return -1; }
-    // Why the documents ended on an error ("The database file is damaged: ..."); empty when
-    // they ran out.
-    virtual const std::string& ReadError() const {
-        static const std::string none;
-        return none;
-    }
 
     const std::string& DocName() const { return docName_; }
     void SetDocName(const std::string& v) { docName_ = v; }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/indexdatasource.h"
+#include "engine/indexdatasourceerror.h"
 #include "engine/indexjob.h"
 #include "engine/jobstatushandler.h"
 #include "platform/asciitext.h"
@@ -328,8 +329,9 @@ int IndexRun::AddFromSource() {
             return stop;
         }
         if (source.GetNextDoc() != 0) {
-            if (const std::string& why = source.ReadError(); !why.empty()) {
-                Report(why);
+            const auto* error = dynamic_cast<const IndexDataSourceError*>(&source);
+            if (error != nullptr && !error->ReadError().empty()) {
+                Report(error->ReadError());
             }
             break;
         }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "engine/indexdatasource.h"
+#include "engine/indexdatasourceerror.h"
 #include "samplekit/documentsupply.h"
 #include "velmora/connectionchoice.h"
 #include "velmora/readproblem.h"
@@ -43,7 +44,9 @@ class TableRows;
 using ConnectionPrompt =
     std::function<std::optional<velmora::ConnectionChoice>(const std::string& nameToOpen)>;
 
-class SampleAdoDataSource : public tvxengine::IndexDataSource, public samplekit::DocumentSupply {
+class SampleAdoDataSource : public tvxengine::IndexDataSource,
+                            public tvxengine::IndexDataSourceError,
+                            public samplekit::DocumentSupply {
 public:
     explicit SampleAdoDataSource(ConnectionPrompt prompt);
     ~SampleAdoDataSource() override;
