@@ -9,7 +9,7 @@ namespace {
 std::string SqliteValue(const std::string& quoted, SqliteColumnRead read) {
     const std::string longValue =
         read == SqliteColumnRead::kApart
-            ? std::string("NULL")
+            ? "typeof(" + quoted + ")"
             : "substr(" + quoted + ", 1, " + std::to_string(kValuePrefixLength) + ")";
     return "CASE WHEN typeof(" + quoted + ") IN ('text', 'blob') THEN " + longValue + " ELSE " +
            quoted + " END";
@@ -30,10 +30,11 @@ std::string SqliteRowKey(const std::vector<std::string>& columnNames) {
 
 std::string SqliteRowsQuery(const TableName& table, const std::vector<SqliteColumn>& columns,
                             const std::string& rowKey) {
-    std::string query = "SELECT " + (rowKey.empty() ? std::string("NULL") : rowKey);
-    for (const SqliteColumn& column : columns) {
-        const std::string quoted = QuotedIdentifier(column.name);
-        query += ", typeof(" + quoted + "), " + SqliteValue(quoted, column.read);
+    std::string query = "SELECT " + rowKey;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0 || !rowKey.empty())
+            query += ", ";
+        query += SqliteValue(QuotedIdentifier(columns[i].name), columns[i].read);
     }
     return query + " FROM " + QuotedTableName(table);
 }

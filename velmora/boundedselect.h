@@ -1,10 +1,11 @@
 // The queries that read the rows of a table with every long value cut short before it reaches
 // velmora, so that a value of any size costs about kMaxValueBytes to read.
 //
-// SQLite (whose substr still loads the whole value inside SQLite) reads each column as two
-// results: its type, typeof(c), and its value, in which a text or blob value is either cut by
-// substr in the query or left out (NULL) to be read apart, by its row's key, through SQLite's
-// incremental I/O; typeof and CASE never load a value. PostgreSQL cuts the long types in the
+// SQLite (whose substr still loads the whole value inside SQLite) reads each column as one
+// result in which a text or blob value is either cut by substr in the query or replaced by its
+// type, typeof(c) ("text" or "blob", a text where the column gives no other text), to be read
+// apart, by its row's key, through SQLite's incremental I/O; typeof and CASE never load a
+// value. PostgreSQL cuts the long types in the
 // query: text, varchar and bytea by substr, json, jsonb and xml by substr of their text; other
 // types come whole, as they always have. Names are quoted as QuotedIdentifier does.
 #pragma once
@@ -24,7 +25,7 @@ inline constexpr std::size_t kValuePrefixLength = kMaxValueBytes + 4;
 
 enum class SqliteColumnRead {
     kInQuery,  // a text or blob value cut by substr in the query
-    kApart,    // a text or blob value left out of the query, read apart by its row's key
+    kApart,    // a text or blob value given as its type, read apart by its row's key
 };
 
 struct SqliteColumn {
@@ -36,8 +37,8 @@ struct SqliteColumn {
 // "oid", the first no column takes (in any case); empty when the columns take all three.
 std::string SqliteRowKey(const std::vector<std::string>& columnNames);
 
-// "SELECT <key>, typeof(c1), <value of c1>, ... FROM <table>"; the key is NULL when `rowKey`
-// is empty. The results: the key at 0, then the type and value of column i at 1 + 2i, 2 + 2i.
+// "SELECT <key>, <value of c1>, ... FROM <table>": the key at 0, then column i at 1 + i; without
+// a `rowKey`, column i at i. As many results as SELECT * gives, and the key.
 std::string SqliteRowsQuery(const TableName& table, const std::vector<SqliteColumn>& columns,
                             const std::string& rowKey);
 

@@ -107,9 +107,19 @@ bool TableRows::Open() {
     }
     rows_ = std::make_unique<QSqlQuery>(database_);
     rows_->setForwardOnly(true);
-    if (!rows_->exec(QString::fromStdString(sql)))
-        return Fail(ErrorOf(rows_->lastError()));
-    return true;
+    if (rows_->exec(QString::fromStdString(sql)))
+        return true;
+    // A table of SQLite's most columns has no room for the key: its values are cut in the query.
+    if (apart_ && velmora::ClassifyReadFailure(kind_, ErrorOf(rows_->lastError()).code) ==
+                      velmora::ReadFailure::kTableRefused) {
+        apart_.reset();
+        for (velmora::SqliteColumn& column : sqliteColumns_)
+            column.read = velmora::SqliteColumnRead::kInQuery;
+        if (rows_->exec(QString::fromStdString(
+                velmora::SqliteRowsQuery(table_, sqliteColumns_, std::string()))))
+            return true;
+    }
+    return Fail(ErrorOf(rows_->lastError()));
 }
 
 bool TableRows::Next() {
@@ -129,23 +139,20 @@ bool TableRows::Values(std::vector<velmora::ColumnValue>& columns) {
     for (std::size_t i = 0; i < names_.size(); ++i) {
         velmora::ColumnValue column;
         column.name = names_[i];
-        const int at = sqlite ? static_cast<int>(2 + 2 * i) : static_cast<int>(i);
-        if (sqlite && sqliteColumns_[i].read == velmora::SqliteColumnRead::kApart) {
-            const QString type = rows_->value(at - 1).toString();
-            if (type == QStringLiteral("text") || type == QStringLiteral("blob")) {
-                std::string value;
-                DatabaseError error;
-                if (!apart_->Read(i, rows_->value(0).toLongLong(), type == QStringLiteral("text"),
-                                  value, error))
-                    return Fail(error);
-                column.value = std::move(value);
-                columns.push_back(std::move(column));
-                continue;
-            }
-        }
-        const QVariant value = rows_->value(at);
-        if (value.isValid() && !value.isNull())
+        const QVariant value = rows_->value(static_cast<int>(i) + (apart_ ? 1 : 0));
+        const bool given = value.isValid() && !value.isNull();
+        // A column read apart gives a text only in the place of a text or blob value: its type.
+        if (given && sqlite && sqliteColumns_[i].read == velmora::SqliteColumnRead::kApart &&
+            value.metaType().id() == QMetaType::QString) {
+            std::string apart;
+            DatabaseError error;
+            if (!apart_->Read(i, rows_->value(0).toLongLong(),
+                              value.toString() == QStringLiteral("text"), apart, error))
+                return Fail(error);
+            column.value = std::move(apart);
+        } else if (given) {
             column.value = value.toString().toStdString();
+        }
         columns.push_back(std::move(column));
     }
     return true;

@@ -5,7 +5,8 @@
 //
 // The columns are those of "SELECT * FROM <table> LIMIT 0". SQLite reads a column apart when
 // the table is an ordinary table with a rowid (pragma_table_list), has a name for its rowid
-// and the column is not generated (pragma_table_xinfo); any other column is cut in the query.
+// and the column is not generated (pragma_table_xinfo); any other column is cut in the query,
+// as is every column of a table so wide that its key does not fit beside its columns.
 #pragma once
 
 #include <QSqlDatabase>

@@ -131,6 +131,26 @@ TEST(BoundedValuesTest, PostgresValuesOfEveryKindReadAsBefore) {
     EXPECT_EQ(Texts(sample.Choice("kinds")), expected);
 }
 
+// A table of as many columns as SQLite allows (2,000) leaves no room for the row's key: it is
+// read with its values cut in the query.
+TEST(BoundedValuesTest, ATableOfTheMostColumnsIsReadToo) {
+    testsupport::TempFolder folder("velmora-values");
+    const fs::path file = folder / "wide.db";
+    std::string columns;
+    std::string values;
+    std::string text;
+    for (int i = 1; i <= 2000; ++i) {
+        const std::string n = std::to_string(i);
+        columns += (i > 1 ? ", c" : "c") + n;
+        values += (i > 1 ? ", 'v" : "'v") + n + "'";
+        text += "c" + n + " = v" + n + "\r\n";
+    }
+    ASSERT_EQ(MakeSqliteFile(file, "CREATE TABLE wide (" + columns + ");" +
+                                       "INSERT INTO wide VALUES (" + values + ");"),
+              "");
+    EXPECT_EQ(Texts(SqliteFile(file)), std::vector<std::string>{text});
+}
+
 // "x" and 600,000 "é": 1,200,001 bytes, which the bound of 1,048,576 bytes cuts after 524,287
 // of the "é", since the next one would end past it.
 constexpr const char* kSqliteLong = "'x' || replace(hex(zeroblob(600000)), '00', 'é')";
