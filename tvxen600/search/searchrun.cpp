@@ -187,12 +187,11 @@ void SearchRun::Run() {
                                                            matchOptions, notes, limits);
         RequestMatcher& matcher = *reader->matcher;
         // Hits are read when asked for where the request is decided without them (by the
-        // query alone, or by the presence of its words), of local indexes that outlive the
-        // search.
+        // query alone, or by the presence of its words), of indexes that outlive the search:
+        // for a remote index that saves a round trip for each word of each listed document.
         const bool checked = !matcher.QueryDecides();
         const bool hitsLeft = request_.hitsWhenAsked && handler == nullptr &&
-                              (!checked || !matcher.NeedsPositions()) && folderIndex.path.empty() &&
-                              !anyRemote;
+                              (!checked || !matcher.NeedsPositions()) && folderIndex.path.empty();
         hitsLeft_ = hitsLeft;
         for (const std::string& note : notes) {
             control_.AddError(note);
@@ -281,6 +280,9 @@ void SearchRun::Run() {
                 const Xapian::MSet mset =
                     enquire.get_mset(first, slice, nullptr, anyRemote ? nullptr : &decider);
                 items.reserve(items.size() + mset.size());
+                if (anyRemote) {
+                    mset.fetch();  // the documents' records in one request, not one each
+                }
                 if (!hitsLeft || checked) {
                     std::vector<Xapian::docid> dids;
                     for (auto it = mset.begin(); it != mset.end(); ++it) {
