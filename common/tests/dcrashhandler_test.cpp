@@ -363,18 +363,47 @@ TEST_F(DCrashHandlerTest, FourthExceptionWritesNoReport) {
     EXPECT_EQ(opens(), std::vector<std::string>{"1|" + report_.string() + "\n"});
 }
 
-// A symbolic link or a FIFO planted under the report's name is neither followed nor
-// waited for; the process still ends by its signal.
+// What others may put under the report's name first, where $TMPDIR names a folder they write
+// (/tmp): a symbolic link is not followed, a FIFO not waited for, and another user's file or a
+// hard link not written; the process still ends by its signal.
 TEST_F(DCrashHandlerTest, PlantedNameIsNotFollowed) {
     const fs::path target = folder_ / "target";
-    for (bool link : {true, false}) {
-        SCOPED_TRACE(link ? "symbolic link" : "FIFO");
+    const struct {
+        const char* name;
+        // Puts something under `report`; returns the file whose content ("keep") must stay.
+        fs::path (*plant)(const fs::path& report, const fs::path& victim);
+    } cases[] = {
+        {"symbolic link",
+         [](const fs::path& report, const fs::path& victim) {
+             fs::create_symlink(victim, report);
+             return victim;
+         }},
+        {"FIFO",
+         [](const fs::path& report, const fs::path& victim) {
+             EXPECT_EQ(::mkfifo(report.c_str(), 0600), 0);
+             return victim;
+         }},
+        {"hard link",
+         [](const fs::path& report, const fs::path& victim) {
+             fs::create_hard_link(victim, report);
+             return victim;
+         }},
+        {"file of another user",
+         [](const fs::path& report, const fs::path&) {
+             EXPECT_EQ(::geteuid(), 0u)
+                 << "making a file of another user needs the tests to run as root";
+             std::ofstream(report) << "keep";
+             EXPECT_EQ(::chown(report.c_str(), 65534, 65534), 0);
+             EXPECT_EQ(::chmod(report.c_str(), 0666), 0);
+             return report;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         fs::remove(report_);
         std::ofstream(target) << "keep";
-        if (link)
-            fs::create_symlink(target, report_);
-        else
-            ASSERT_EQ(::mkfifo(report_.c_str(), 0600), 0);
+        const fs::path kept = c.plant(report_, target);
+        const fs::file_type planted = fs::symlink_status(report_).type();
         int status = runChild([] {
             DCrashHandler handler;
             writeThroughNull();
@@ -382,8 +411,9 @@ TEST_F(DCrashHandlerTest, PlantedNameIsNotFollowed) {
         });
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-        EXPECT_EQ(readFile(target), "keep");
-        EXPECT_EQ(link, fs::is_symlink(report_));
+        EXPECT_EQ(readFile(kept), "keep");
+        EXPECT_EQ(fs::symlink_status(report_).type(), planted);
+        EXPECT_EQ(opens(), std::vector<std::string>{});
     }
 }
 
