@@ -94,10 +94,13 @@ DDebugLog::DDebugLog(const char* fileName, const char* folder, uint32_t flags,
             variable.resize(255);
         folderText = environment(variable).value_or("");
     }
-    if (folderText.empty())
-        temporaryFolder(fileName_, name);
-    else
+    if (folderText.empty()) {
+        if (const int error = temporaryFolder(fileName_, name); error != 0)
+            problem_ = "The diagnostic log " + std::string(name) +
+                       " is not written: " + noTemporaryFolderText(error);
+    } else {
         fileName_.assign(joinPath(folderText, name));
+    }
 
     reopenPerLine_ = (flags & kReopenPerLine) != 0;
     append_ = (flags & kAppend) != 0;
@@ -149,7 +152,14 @@ void DDebugLog::Enable() {
         DebuggerOutput("Tolvenix Engine: Logging enabled");
     } else if (!fileName_.isEmpty()) {
         Open(nullptr, append_);
+    } else {
+        DebuggerOutput(problem_);
     }
+}
+
+std::string DDebugLog::Problem() const {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    return problem_;
 }
 
 void DDebugLog::SetCopyToDebugger(bool copy) {
@@ -164,6 +174,11 @@ int DDebugLog::Open(const char* name, bool append) {
     enabled_ = false;
     if (!IsBlank(name))
         fileName_.assign(name);
+    if (fileName_.isEmpty()) {
+        // No temporary folder to hold the log: no file anywhere else either.
+        DebuggerOutput(problem_);
+        return -1;
+    }
     return OpenFile(append);
 }
 
@@ -180,9 +195,16 @@ void DDebugLog::Close() {
 }
 
 int DDebugLog::OpenPath(const DString& path, bool append) {
-    if (file_->open(path.view(), append ? kOpenAppend : kOpenNew) == 0)
+    const platform::OwnFileStatus status =
+        file_->openOwn(path.view(), append ? kOpenAppend : kOpenNew);
+    if (status == platform::OwnFileStatus::kOpened)
         return 0;
-    return file_->lastError() != 0 ? file_->lastError() : -1;
+    const int error = file_->lastError() != 0 ? file_->lastError() : -1;
+    problem_ = "The diagnostic log ";
+    problem_.append(path.view());
+    problem_.append(" is not written: ");
+    problem_.append(ownFileProblemText(status, error));
+    return error;
 }
 
 void DDebugLog::CloseFile() {
@@ -193,7 +215,9 @@ void DDebugLog::CloseFile() {
 int DDebugLog::OpenFile(bool append) {
     int error = OpenPath(fileName_, append);
     if (error != 0 && policy_.numberedNameWhenHeld) {
-        // Another program holds the file: continue under a name of our own beside it.
+        const std::string problem = problem_;
+        // Another program holds the file, or the name is refused (a symbolic link, another
+        // user's file): continue under a name of our own beside it.
         const std::string_view path = fileName_.view();
         const size_t dot = ExtensionDot(path);
         const uint64_t number = static_cast<uint64_t>(std::time(nullptr) % 10000) * 10000 +
@@ -204,6 +228,8 @@ int DDebugLog::OpenFile(bool append) {
         if (OpenPath(numbered, append) == 0) {
             fileName_ = numbered;
             error = 0;
+        } else {
+            problem_ = problem;
         }
     }
     if (error != 0) {
@@ -217,6 +243,7 @@ int DDebugLog::OpenFile(bool append) {
         }
         return -1;
     }
+    problem_.clear();
     if (append)
         file_->seek(file_->size());
     else if (policy_.byteOrderMark)

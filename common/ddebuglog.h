@@ -19,6 +19,13 @@
 //                                HKEY_CURRENT_USER\<switch name> is not 0
 // Only the first of the last three that is given applies.
 //
+// The file is opened as a file of the user's own (DFile::openOwn), since its folder, the
+// temporary folder above all, may be one where others can put something under its name first:
+// a symbolic link there is not followed, another user's file or a hard link is not written, and
+// a new file gets mode 0600. A log meant for the temporary folder when there is none (see
+// common/temporaryfiles.h) has no file at all: FileName() is empty, the log is never written,
+// and Problem() says why, as does one line on the debugger channel when the log is switched on.
+//
 // The file is opened with an exclusive advisory lock (flock). Where programs differ, the
 // program hands in its Policy: whether a new file starts with the UTF-8 byte-order mark and
 // CR LF; whether a log file that another program (or another DDebugLog) holds is opened under a
@@ -94,7 +101,9 @@ public:
     void Enable();
     // Opens the log file, `name` replacing the file name when it is not blank. Without
     // `append` the file is emptied. Enables the log and returns 0, or returns -1 with the log
-    // disabled and "Unable to open log file <name> error= <errno>" on the debugger channel.
+    // disabled and Problem() saying why; the debugger channel gets "Unable to open log file
+    // <name> error= <errno>" when the policy has numbered names, and Problem() when there is no
+    // file name at all (no temporary folder).
     int Open(const char* name, bool append);
     // Empties the log file (closes it and opens it again without append).
     void Truncate();
@@ -135,8 +144,15 @@ public:
     bool IsEnabled() const { return enabled_.load(std::memory_order_relaxed); }
     bool IsAllowed() const { return allowed_; }
     bool IsOpen() const;
-    // The full path of the log file (the numbered name after a fallback).
+    // The full path of the log file (the numbered name after a fallback); empty when the log
+    // belongs in the temporary folder and there is none.
     const DString& FileName() const { return fileName_; }
+    // Why the log file is not written: there is no temporary folder to hold it, or the last
+    // open failed; "" otherwise:
+    //   "The diagnostic log /tmp/x/a.log is not written: it is a symbolic link"
+    //   "The diagnostic log Tolvenix_plexor.log is not written: there is no private temporary
+    //    folder ($TMPDIR, else /tmp/tolvenix-<uid> of this user alone): Not a directory"
+    std::string Problem() const;
     const DString& Title() const { return title_; }
     int32_t Depth() const { return depth_.load(std::memory_order_relaxed); }
     const Policy& GetPolicy() const { return policy_; }
@@ -156,7 +172,7 @@ private:
     void WriteLineLocked(std::string_view text);
     // Opens fileName_ (or its numbered form) with `append`; the lock is held. 0 or -1.
     int OpenFile(bool append);
-    // Opens exactly `path`: 0, or the errno value.
+    // Opens exactly `path`: 0, or the errno value with problem_ saying why.
     int OpenPath(const DString& path, bool append);
     void CloseFile();
     // Sends a text to the debugger channel when lines go there or a message must be shown.
@@ -177,6 +193,7 @@ private:
     DString line_;
     DString title_;
     DString fileName_;
+    std::string problem_;
     bool reopenPerLine_ = false;
     bool append_ = false;
     std::atomic<bool> enabled_{false};

@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/textencoding.h"
 #include "platform/fileio.h"
+#include "platform/scopedfd.h"
 #include "platform/tempfolder.h"
 
 namespace common {
@@ -122,6 +123,44 @@ int DFile::open(std::string_view name, uint32_t flags) {
         lastError_ = error;
         return -1;
     }
+    takeOpened(fd);
+    return 0;
+}
+
+platform::OwnFileStatus DFile::openOwn(std::string_view name, uint32_t flags) {
+    if (isOpen())
+        close();
+    name_.assign(name);
+    flags_ = flags | kWrite | kCreate;
+    lastError_ = 0;
+    size_ = 0;
+    position_ = 0;
+    if (name.find('\0') != std::string_view::npos) {
+        lastError_ = EINVAL;
+        return platform::OwnFileStatus::kFailed;
+    }
+    platform::ScopedFd fd;
+    int error = 0;
+    const platform::OwnFileStatus status =
+        platform::openOwnFileForAppend(std::string(name), fd, error);
+    if (status != platform::OwnFileStatus::kOpened) {
+        lastError_ = error;
+        return status;
+    }
+    const bool othersMayWrite = (flags & kShareWrite) != 0;
+    const platform::FileLock lock =
+        othersMayWrite ? platform::FileLock::shared : platform::FileLock::exclusive;
+    if (int lockError = platform::lockOpenFile(fd.get(), lock)) {
+        lastError_ = lockError;
+        return platform::OwnFileStatus::kFailed;
+    }
+    accessMode_ = static_cast<int>(kModeWrite);
+    sharingMode_ = static_cast<int>(lock);
+    takeOpened(fd.release());
+    return platform::OwnFileStatus::kOpened;
+}
+
+void DFile::takeOpened(int fd) {
     handle_ = fd;
     ownsHandle_ = true;
     mode_ = static_cast<uint32_t>(accessMode_);
@@ -138,9 +177,8 @@ int DFile::open(std::string_view name, uint32_t flags) {
         lastAccessNanoseconds_ = status.lastAccessNanoseconds;
     }
     position_ = 0;
-    if (writing && (flags & kTruncate) != 0)
+    if (canWrite() && (flags_ & kTruncate) != 0)
         setLength(0);
-    return 0;
 }
 
 int DFile::close() {

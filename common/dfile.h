@@ -29,6 +29,7 @@
 #include "common/datetimerecord.h"
 #include "common/dstreambase.h"
 #include "common/dstring.h"
+#include "platform/ownfile.h"
 
 namespace common {
 
@@ -81,6 +82,15 @@ public:
     // sets the position to 0, and empties the file for kWrite | kTruncate. Returns 0, or -1
     // with the errno value in lastError().
     virtual int open(std::string_view name, uint32_t flags);
+    // Opens `name` for writing as a file of the user's own (platform/ownfile.h), for a name in a
+    // folder where others may have put something first: a symbolic link under it is never
+    // followed, only a regular file of this user with no other name is opened, a new one gets
+    // mode 0600, and every write goes to the file's end. kWrite and kCreate are implied;
+    // kTruncate empties the file and kShareWrite takes the shared lock instead of the
+    // exclusive one, as with open. Returns the status, with the errno value behind it in
+    // lastError(): ELOOP, EPERM, EMLINK, ..., and EBUSY (kFailed) for a file another opener
+    // holds.
+    platform::OwnFileStatus openOwn(std::string_view name, uint32_t flags);
     // Closes an owned descriptor, restores the last-access time when asked, and removes the
     // file when delete-on-close is set, it was writable and its name contains
     // "~~TolvenixTemp". Returns 0, or -1 when closing failed (reported as "closeHandle").
@@ -107,6 +117,9 @@ private:
     enum ModeBits : uint32_t { kModeRead = 1, kModeWrite = 2 };
 
     void reportError(const char* label, int64_t value);
+    // Takes the descriptor just opened: reads the size and times, and empties the file for
+    // kTruncate.
+    void takeOpened(int fd);
 
     int handle_ = -1;
     bool ownsHandle_ = false;

@@ -43,6 +43,10 @@ struct FileStatus {
 // (EISDIR). Returns the descriptor, or -1 with `error` set.
 int openFile(const std::string& path, const FileOpenMode& mode, int& error);
 
+// Takes `lock` on a descriptor opened otherwise (FileLock::none takes none), as openFile does:
+// 0, EBUSY when a conflicting lock is held, or another errno value.
+int lockOpenFile(int fd, FileLock lock);
+
 // Closes the descriptor, which also releases its lock.
 int closeFile(int fd);
 

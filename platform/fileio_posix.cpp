@@ -58,21 +58,27 @@ int openFile(const std::string& path, const FileOpenMode& mode, int& error) {
         ::close(fd);
         return -1;
     }
-    if (mode.lock != FileLock::none) {
-        const int operation = (mode.lock == FileLock::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-        int rc;
-        do {
-            rc = ::flock(fd, operation);
-        } while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
-            error = errno == EWOULDBLOCK ? EBUSY : errno;
-            ::close(fd);
-            return -1;
-        }
+    if (int lockError = lockOpenFile(fd, mode.lock)) {
+        error = lockError;
+        ::close(fd);
+        return -1;
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     error = 0;
     return fd;
+}
+
+int lockOpenFile(int fd, FileLock lock) {
+    if (lock == FileLock::none)
+        return 0;
+    const int operation = (lock == FileLock::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    int rc;
+    do {
+        rc = ::flock(fd, operation);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        return errno == EWOULDBLOCK ? EBUSY : errno;
+    return 0;
 }
 
 int closeFile(int fd) {

@@ -1,14 +1,18 @@
 #include "common/ddebuglog.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +28,7 @@
 #include "common/dfile.h"
 #include "common/dlogscope.h"
 #include "platform/registry.h"
+#include "testsupport/childprocess.h"
 
 using namespace common;
 
@@ -662,17 +667,221 @@ TEST_F(DDebugLogTest, FileErrorsAreLoggedButNotTheLogsOwn) {
 }
 
 TEST_F(DDebugLogTest, FailingWritesOfTheLogItselfAreDropped) {
-    std::string copied;
-    {
-        DebuggerCapture capture;
-        DDebugLog log("full", "/dev", DDebugLog::kAppend | DDebugLog::kCopyToDebugger);
-        ASSERT_EQ(log.Open(nullptr, true), 0);
+    // The log's file may not grow past its 16 bytes (a file size limit, in a child process of
+    // its own), so the line's write fails.
+    const std::string folder = Folder();
+    std::ofstream(Path("full.log"), std::ios::binary) << std::string(16, 'x');
+    const testsupport::ChildOutcome child = testsupport::runInChild([&folder] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {16, 16};
+        if (::setenv("TOLVENIX_DEBUG_OUTPUT", "1", 1) != 0 ||
+            ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return std::string("the child could not limit its file size");
+        DDebugLog log("full.log", folder.c_str(), DDebugLog::kAppend | DDebugLog::kCopyToDebugger);
+        if (log.Open(nullptr, true) != 0)
+            return "not opened: " + log.Problem();
         log.WriteLine("lost");
-        EXPECT_TRUE(log.IsEnabled());
-        copied = capture.Text();
-    }
+        return std::string(log.IsEnabled() ? "enabled" : "disabled");
+    });
+    ASSERT_TRUE(child.ran) << child.report << child.errors;
+    EXPECT_EQ(child.report, "enabled");
     // The line reached the debugger channel; the report of its failed write did not follow.
-    EXPECT_EQ(copied, "lost\r\n");
+    EXPECT_EQ(child.errors, "lost\r\n");
+    EXPECT_EQ(ReadFile(Path("full.log")), std::string(16, 'x'));
+}
+
+TEST_F(DDebugLogTest, ANewLogFileIsTheUsersAlone) {
+    DDebugLog log("a.log", Folder().c_str(), DDebugLog::kEnableAtOnce);
+    log.WriteLine("private");
+    struct stat st;
+    ASSERT_EQ(::lstat(Path("a.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(log.Problem(), "");
+}
+
+// Others may put something under the log's name first where they can write: in a shared
+// temporary folder ($TMPDIR=/tmp) or a shared folder the program names. A symbolic link is not
+// followed, and another user's file or a hard link is not written. A log without numbered
+// names is then not written and says why; one with them continues under a numbered name of its
+// own beside the refused one.
+TEST_F(DDebugLogTest, NamesPlantedInASharedFolderAreLeftAlone) {
+    struct Plant {
+        const char* name;
+        // Puts something under `log`; returns the file whose content ("theirs") must stay.
+        std::function<fs::path(const fs::path& log, const fs::path& victim)> plant;
+        const char* why;
+    };
+    const Plant plants[] = {
+        {"a link to a file",
+         [](const fs::path& log, const fs::path& victim) {
+             fs::create_symlink(victim, log);
+             return victim;
+         },
+         "it is a symbolic link"},
+        {"a link to a missing file",
+         [](const fs::path& log, const fs::path& victim) {
+             fs::create_symlink(victim.parent_path() / "made-through-the-link", log);
+             return victim;
+         },
+         "it is a symbolic link"},
+        {"a hard link",
+         [](const fs::path& log, const fs::path& victim) {
+             fs::create_hard_link(victim, log);
+             return victim;
+         },
+         "the file has other names (hard links)"},
+        {"a FIFO",
+         [](const fs::path& log, const fs::path& victim) {
+             EXPECT_EQ(::mkfifo(log.c_str(), 0666), 0);
+             return victim;
+         },
+         "it is not a regular file"},
+        {"a folder",
+         [](const fs::path& log, const fs::path& victim) {
+             fs::create_directory(log);
+             return victim;
+         },
+         "it is not a regular file"},
+        {"a file of another user",
+         [](const fs::path& log, const fs::path&) {
+             EXPECT_EQ(::geteuid(), 0u)
+                 << "making a file of another user needs the tests to run as root";
+             std::ofstream(log, std::ios::binary) << "theirs";
+             EXPECT_EQ(::chown(log.c_str(), 65534, 65534), 0);
+             EXPECT_EQ(::chmod(log.c_str(), 0666), 0);
+             return log;
+         },
+         "the file belongs to another user"},
+    };
+    const fs::path shared = dir_ / "shared";
+    const fs::path victim = dir_ / "victim.txt";
+    for (const bool inTemporaryFolder : {true, false}) {
+        for (const bool numbered : {false, true}) {
+            for (const Plant& p : plants) {
+                SCOPED_TRACE(std::string(p.name) + (inTemporaryFolder ? ", $TMPDIR" : ", named") +
+                             (numbered ? ", numbered names" : ""));
+                fs::remove_all(shared);
+                fs::create_directory(shared);
+                fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);  // as /tmp
+                std::ofstream(victim, std::ios::binary) << "theirs";
+                const fs::path name = shared / "Tolvenix_plexor.log";
+                const fs::path kept = p.plant(name, victim);
+                ScopedEnvironment tmpdir("TMPDIR", shared.c_str());
+                std::string written;
+                {
+                    DDebugLog log("Tolvenix_plexor.log",
+                                  inTemporaryFolder ? nullptr : shared.c_str(),
+                                  DDebugLog::kEnableAtOnce, nullptr, nullptr,
+                                  numbered ? DDebugLog::Policy{} : kPlainPolicy);
+                    log.WriteLine("line");
+                    EXPECT_EQ(log.IsEnabled(), numbered);
+                    if (numbered) {
+                        written = log.FileName().toStdString();
+                        EXPECT_EQ(log.Problem(), "");
+                    } else {
+                        EXPECT_EQ(log.Problem(), "The diagnostic log " + name.string() +
+                                                     " is not written: " + p.why);
+                    }
+                }
+                EXPECT_EQ(ReadFile(kept), "theirs");
+                EXPECT_FALSE(fs::exists(dir_ / "made-through-the-link"));
+                // Nothing but the plant and, with numbered names, the log of its own.
+                std::vector<std::string> entries;
+                for (const fs::directory_entry& entry : fs::directory_iterator(shared))
+                    entries.push_back(entry.path().string());
+                std::sort(entries.begin(), entries.end());
+                std::vector<std::string> expected = {name.string()};
+                if (numbered) {
+                    EXPECT_TRUE(std::regex_match(fs::path(written).filename().string(),
+                                                 std::regex("Tolvenix_plexor[0-9]{1,8}\\.log")))
+                        << written;
+                    EXPECT_EQ(ReadFile(written), kMark + "line\r\n");
+                    struct stat st;
+                    EXPECT_EQ(::lstat(written.c_str(), &st), 0);
+                    EXPECT_TRUE(S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0600) << st.st_mode;
+                    expected.push_back(written);
+                    std::sort(expected.begin(), expected.end());
+                }
+                EXPECT_EQ(entries, expected);
+            }
+        }
+    }
+}
+
+// Without a private temporary folder a log meant for it is not written at all: not in the root
+// folder, not in the working folder, not in the folder that was refused. The cases run in a
+// child process with a /tmp of its own, where /tmp/tolvenix-<uid> can belong to another user.
+TEST_F(DDebugLogTest, NoPrivateTemporaryFolderMeansNoLogAnywhere) {
+    static constexpr const char* kName = "ddebuglog-test-no-folder.log";
+    const auto strayLogs = [](const fs::path& folder) {
+        std::vector<std::string> found;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+            if (entry.path().filename().string().rfind("ddebuglog-test-no-folder", 0) == 0)
+                found.push_back(entry.path().string());
+        }
+        return found;
+    };
+    ASSERT_EQ(strayLogs("/"), std::vector<std::string>{})
+        << "a log of this test lies in / from before: remove it, so that this test can tell "
+           "whether the log goes there";
+    struct Case {
+        const char* name;
+        std::function<bool()> prepare;  // in the child, after it has a /tmp of its own
+        const char* error;
+    };
+    const Case cases[] = {
+        {"$TMPDIR names a file",
+         [] {
+             std::ofstream("/tmp/not-a-folder") << "x";
+             return ::setenv("TMPDIR", "/tmp/not-a-folder", 1) == 0;
+         },
+         "Not a directory"},
+        {"/tmp/tolvenix-<uid> is not the user's alone",
+         [] {
+             // Root makes it another user's; anyone else makes it open to others.
+             const std::string own = "/tmp/tolvenix-" + std::to_string(::getuid());
+             return ::unsetenv("TMPDIR") == 0 && ::mkdir(own.c_str(), 0700) == 0 &&
+                    (::geteuid() == 0 ? ::chown(own.c_str(), 65534, 65534) == 0
+                                      : ::chmod(own.c_str(), 0777) == 0);
+         },
+         "Operation not permitted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::ChildOutcome child = testsupport::runInChild([&] {
+            if (!testsupport::mountOwnTmp() || ::mkdir("/tmp/work", 0700) != 0 ||
+                ::chdir("/tmp/work") != 0 || !c.prepare() ||
+                ::setenv("TOLVENIX_DEBUG_OUTPUT", "1", 1) != 0)
+                return "the child could not prepare its folders: " +
+                       std::string(std::strerror(errno));
+            DDebugLog log(kName, nullptr, DDebugLog::kEnableAtOnce);
+            log.WriteLine("a line");
+            const bool enabled = log.IsEnabled();
+            const int opened = log.Open(nullptr, false);
+            std::string report = "name=" + log.FileName().toStdString() +
+                                 " enabled=" + std::to_string(enabled) +
+                                 " open=" + std::to_string(opened) + "\n";
+            report += "problem=" + log.Problem() + "\n";
+            const std::string own = "/tmp/tolvenix-" + std::to_string(::getuid());
+            for (const fs::path folder : {"/", "/tmp/work", "/tmp", own.c_str()}) {
+                for (const std::string& file : strayLogs(folder))
+                    report += "written=" + file + "\n";
+            }
+            return report;
+        });
+        // A log an older version put into the root folder goes again.
+        for (const std::string& stray : strayLogs("/"))
+            fs::remove(stray);
+        ASSERT_TRUE(child.ran) << child.report << child.errors;
+        const std::string problem = std::string("The diagnostic log ") + kName +
+                                    " is not written: there is no private temporary folder "
+                                    "($TMPDIR, else /tmp/tolvenix-<uid> of this user alone): " +
+                                    c.error;
+        EXPECT_EQ(child.report, "name= enabled=0 open=-1\nproblem=" + problem + "\n");
+        // One line for switching the log on, one for the Open that failed.
+        EXPECT_EQ(child.errors, problem + "\n" + problem + "\n");
+    }
 }
 
 }  // namespace

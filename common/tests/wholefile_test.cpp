@@ -1,8 +1,10 @@
 #include "common/wholefile.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -112,7 +114,7 @@ TEST_F(FileFunctionsTest, TemporaryPaths) {
     EXPECT_EQ(pathExtension(page.view()), "html");
 
     DString folder;
-    temporaryFolder(folder, "");
+    EXPECT_EQ(temporaryFolder(folder, ""), 0);
     EXPECT_EQ(folder, folder_);
     temporaryFolder(folder, " \t");
     EXPECT_EQ(folder, folder_);
@@ -124,12 +126,118 @@ TEST_F(FileFunctionsTest, TemporaryPaths) {
     EXPECT_EQ(temporaryPath("a"), folder_ + "/a");
 }
 
-TEST_F(FileFunctionsTest, UnavailableTemporaryFolderFallsBackToRoot) {
-    setenv("TMPDIR", path("does-not-exist").c_str(), 1);
-    EXPECT_EQ(temporaryPath("Tolvenix_ErrorPage.html"), "/Tolvenix_ErrorPage.html");
-    DString folder;
-    temporaryFolder(folder, "Tolvenix_plexor.log");
-    EXPECT_EQ(folder, "/Tolvenix_plexor.log");
+// Without a temporary folder there is no name in it: never one in the root folder instead.
+TEST_F(FileFunctionsTest, UnavailableTemporaryFolderGivesNoPath) {
+    std::ofstream(path("a-file")) << "x";
+    const struct {
+        std::string tmpdir;
+        int error;
+    } cases[] = {
+        {path("does-not-exist"), ENOENT},
+        {path("a-file"), ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tmpdir);
+        setenv("TMPDIR", c.tmpdir.c_str(), 1);
+        EXPECT_EQ(temporaryPath("Tolvenix_ErrorPage.html"), "");
+        EXPECT_EQ(temporaryPath(""), "");
+        EXPECT_EQ(uniqueTemporaryPath("Tolvenix_ErrorPage"), "");
+        DString folder("stale");
+        EXPECT_EQ(temporaryFolder(folder, "Tolvenix_plexor.log"), c.error);
+        EXPECT_EQ(folder, "");
+        std::string written = "stale";
+        for (const bool exclusive : {false, true}) {
+            EXPECT_EQ(writeTemporaryFile("page.html", "text", exclusive, written), c.error);
+            EXPECT_EQ(written, "");
+        }
+    }
+    EXPECT_EQ(noTemporaryFolderText(ENOTDIR),
+              "there is no private temporary folder ($TMPDIR, else /tmp/tolvenix-<uid> of this "
+              "user alone): Not a directory");
+}
+
+TEST_F(FileFunctionsTest, TemporaryFileIsMadeTheUsersAloneAndRewritten) {
+    std::string written;
+    EXPECT_EQ(writeTemporaryFile("page.html", "a longer first text", false, written), 0);
+    EXPECT_EQ(written, path("page.html"));
+    EXPECT_EQ(writeTemporaryFile("page.html", "second", false, written), 0);
+    EXPECT_EQ(readFile("page.html"), "second");
+    struct stat st;
+    ASSERT_EQ(lstat(written.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // A new name must be new.
+    EXPECT_EQ(writeTemporaryFile("page.html", "third", true, written), EEXIST);
+    EXPECT_EQ(readFile("page.html"), "second");
+    EXPECT_EQ(writeTemporaryFile("new.html", "fourth", true, written), 0);
+    EXPECT_EQ(written, path("new.html"));
+    EXPECT_EQ(readFile("new.html"), "fourth");
+    ASSERT_EQ(lstat(written.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// $TMPDIR may be a folder others write (/tmp): what they put under a name first is neither
+// followed nor written, whether the name is to be new or not.
+TEST_F(FileFunctionsTest, TemporaryFileLeavesPlantedNamesAlone) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        // Puts something under `name`; returns the file whose content ("theirs") must stay.
+        std::string (*plant)(const std::string& name, const std::string& victim);
+        int error;
+    } cases[] = {
+        {"a link to a file",
+         [](const std::string& name, const std::string& victim) {
+             fs::create_symlink(victim, name);
+             return victim;
+         },
+         ELOOP},
+        {"a link to a missing file",
+         [](const std::string& name, const std::string& victim) {
+             fs::create_symlink(victim + ".made-through-the-link", name);
+             return victim;
+         },
+         ELOOP},
+        {"a hard link",
+         [](const std::string& name, const std::string& victim) {
+             fs::create_hard_link(victim, name);
+             return victim;
+         },
+         EMLINK},
+        {"a FIFO",
+         [](const std::string& name, const std::string& victim) {
+             EXPECT_EQ(mkfifo(name.c_str(), 0666), 0);
+             return victim;
+         },
+         ENXIO},
+        {"a file of another user",
+         [](const std::string& name, const std::string&) {
+             EXPECT_EQ(geteuid(), 0u)
+                 << "making a file of another user needs the tests to run as root";
+             std::ofstream(name, std::ios::binary) << "theirs";
+             EXPECT_EQ(chown(name.c_str(), 65534, 65534), 0);
+             EXPECT_EQ(chmod(name.c_str(), 0666), 0);
+             return name;
+         },
+         EPERM},
+    };
+    const std::string victim = folder_ + "-victim.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+        fs::permissions(folder_, fs::perms::all | fs::perms::sticky_bit);  // as /tmp
+        std::ofstream(victim, std::ios::binary) << "theirs";
+        const std::string kept = c.plant(path("page.html"), victim);
+        std::string written;
+        EXPECT_EQ(writeTemporaryFile("page.html", "mine", false, written), c.error);
+        EXPECT_EQ(writeTemporaryFile("page.html", "mine", true, written), EEXIST);
+        EXPECT_EQ(written, path("page.html"));
+        std::ifstream in(kept, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs");
+        EXPECT_FALSE(fs::exists(victim + ".made-through-the-link"));
+    }
+    fs::remove(victim);
 }
 
 }  // namespace
