@@ -208,17 +208,16 @@ void CLocalBrowser::EnableDiagnostics(
         environment_.plxSetLogWriter(&writeServerLogLine);
 
     if (!log.IsEnabled()) {
-        // A log made to copy its lines to the debugger channel only marks itself enabled in
-        // Enable(); it is opened explicitly so that the file exists all the same.
-        if (log.CopiesToDebugger())
-            log.Open(nullptr, log.Appends());
-        else
-            log.Enable();
         // Every line from here on also goes to the debugger channel: standard error while
         // TOLVENIX_DEBUG_OUTPUT is set, else the systemd journal.
         if (environment_.sendDebugOutputToJournal)
             environment_.sendDebugOutputToJournal("plexor");
         log.SetCopyToDebugger(true);
+        // Opened explicitly, since a log that copies its lines to the debugger channel only
+        // marks itself enabled in Enable(). A file that cannot be written (no private temporary
+        // folder, a name others hold) is said on the debugger channel, where the lines still go.
+        if (log.Open(nullptr, log.Appends()) != 0)
+            log.Enable();
 
         char programLine[128];
         std::snprintf(programLine, sizeof programLine, "PLEXOR %d.%2.2d Build %s %s", kVersionMajor,
@@ -243,6 +242,11 @@ void CLocalBrowser::EnableDiagnostics(
         }
     }
 
+    if (!log.IsOpen()) {
+        if (showMessage)
+            showMessage(log.Problem());
+        return;
+    }
     if (showMessage)
         showMessage("A diagnostic log will be created in: \n\n" + log.FileName().toStdString());
     log.WriteText("Log name: ", log.FileName().c_str());

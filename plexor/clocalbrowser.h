@@ -130,10 +130,18 @@ public:
 
     // --- Error pages ---
 
+    // The address of an error page held in memory, served by the view's "plxfile" scheme.
+    static constexpr const char* kErrorPageInMemoryUrl = "plxfile:Tolvenix_ErrorPage.html";
+
     // Handles a failed navigation: reloads a URL without its "#xml=" fragment, or writes the
-    // collection's error page for it and leaves it pending for the current view.
+    // collection's error page for it and leaves it pending for the current view. The page is
+    // written to the user's temporary folder as a file of the user's own; when no file can be
+    // written there (no private temporary folder, names others hold), it is kept in memory
+    // instead and kErrorPageInMemoryUrl is left pending.
     void OnNavigateError(const std::string& url, const std::string& frame, uint32_t statusCode,
                          bool& cancel);
+    // The error page last kept in memory; empty when the last page went to a file.
+    const std::string& ErrorPageInMemory() const { return errorPageInMemory_; }
 
     // --- The view that raised the event being handled ---
 
@@ -182,7 +190,7 @@ private:
     void LaunchProgram(const common::DString& command);
     // Builds the error page; false when there is none to show.
     bool BuildErrorPage(const std::string& url, uint32_t statusCode, common::DString& page);
-    // Writes the error page file; returns its full path.
+    // Writes the error page file; returns its full path, or "" when none could be written.
     std::string WriteErrorPageFile(const common::DString& page);
     // Leaves `url` pending and posts the pending command to the current view.
     void PostPendingNavigation(const std::string& url, const std::string& frame, uint32_t flags);
@@ -205,6 +213,7 @@ private:
     int32_t installedBrowserVersion_ = 0;
     std::string browserPage_;
     std::string errorPage_;
+    std::string errorPageInMemory_;
     // "MaxRequestBodyMB": the server's limit on a request body; 0 keeps its default.
     int32_t maxRequestBodyMB_ = 0;
     PendingNavigation pending_;

@@ -9,7 +9,6 @@
 #include "common/textencoding.h"
 #include "common/wholefile.h"
 #include "platform/asciitext.h"
-#include "platform/tempfolderfile.h"
 #include "plexor/clocalbrowser.h"
 #include "plexor/errorpagetext.h"
 
@@ -28,6 +27,8 @@ constexpr uint32_t kUniqueNameAttempts = 8;
 std::string uniquePageName(uint32_t attempt) {
     std::string path = uniqueTemporaryPath(kPageBaseName, static_cast<uint32_t>(std::time(nullptr)),
                                            static_cast<uint32_t>(std::clock()) + attempt);
+    if (path.empty())
+        return path;
     setExtension(path, kPageExtension);
     return path.substr(path.find_last_of('/') + 1);
 }
@@ -55,10 +56,17 @@ void CLocalBrowser::OnNavigateError(const std::string& url, const std::string& f
     DString page;
     if (!BuildErrorPage(url, statusCode, page))
         return;
-    const std::string pageFile = WriteErrorPageFile(page);
+    std::string pageAddress = WriteErrorPageFile(page);
+    if (pageAddress.empty()) {
+        LogLine("Error page kept in memory");
+        errorPageInMemory_ = page.toStdString();
+        pageAddress = kErrorPageInMemoryUrl;
+    } else {
+        errorPageInMemory_.clear();
+    }
     if (currentView_) {
         cancel = true;
-        PostPendingNavigation(pageFile, frame, IPlxView::kNavigateNoHistory);
+        PostPendingNavigation(pageAddress, frame, IPlxView::kNavigateNoHistory);
     }
 }
 
@@ -93,13 +101,19 @@ bool CLocalBrowser::BuildErrorPage(const std::string& url, uint32_t statusCode, 
 std::string CLocalBrowser::WriteErrorPageFile(const DString& page) {
     std::string path;
     const std::string fixedName = std::string(kPageBaseName) + "." + kPageExtension;
-    if (platform::writeTempFolderFile(fixedName, page.view(), false, path) == 0)
+    const int error = writeTemporaryFile(fixedName, page.view(), false, path);
+    if (error == 0)
         return path;
+    if (path.empty()) {
+        LogText("No error page file:", noTemporaryFolderText(error).c_str());
+        return std::string();
+    }
     LogText("Unable to write", path.c_str());
     // A unique name is always a new file; one that exists already is never reused.
     for (uint32_t attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
-        if (platform::writeTempFolderFile(uniquePageName(attempt), page.view(), true, path) == 0)
-            break;
+        const std::string name = uniquePageName(attempt);
+        if (!name.empty() && writeTemporaryFile(name, page.view(), true, path) == 0)
+            return path;
     }
-    return path;
+    return std::string();
 }

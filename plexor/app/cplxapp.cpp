@@ -321,8 +321,9 @@ void CplxApp::CreateWebEngineProfile() {
                                               QByteArray(secret ? secret : ""), profile_);
     profile_->setUrlRequestInterceptor(interceptor_);
     CPlxServerStatuses::Install();
-    profile_->installUrlSchemeHandler(CPlxErrorPageScheme::kScheme,
-                                      new CPlxErrorPageScheme(profile_));
+    profile_->installUrlSchemeHandler(
+        CPlxErrorPageScheme::kScheme,
+        new CPlxErrorPageScheme([this] { return browser_.ErrorPageInMemory(); }, profile_));
 }
 
 void CplxApp::CreateMainFrame() {

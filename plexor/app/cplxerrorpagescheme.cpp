@@ -5,10 +5,12 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <string>
+#include <utility>
 
 #include "common/dstring.h"
 #include "common/wholefile.h"
 #include "platform/tempfolder.h"
+#include "plexor/clocalbrowser.h"
 
 namespace {
 
@@ -29,7 +31,16 @@ bool IsErrorPagePath(const QString& path) {
            !path.contains(QLatin1String("/../"));
 }
 
+// True for the address of the page the browser keeps in memory.
+bool IsPageInMemoryUrl(const QUrl& url) {
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) ==
+           QUrl(QString::fromLatin1(CLocalBrowser::kErrorPageInMemoryUrl));
+}
+
 }  // namespace
+
+CPlxErrorPageScheme::CPlxErrorPageScheme(PageInMemory pageInMemory, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), pageInMemory_(std::move(pageInMemory)) {}
 
 void CPlxErrorPageScheme::Register() {
     QWebEngineUrlScheme scheme(kScheme);
@@ -51,10 +62,22 @@ QUrl CPlxErrorPageScheme::ToSchemeUrl(const QUrl& fileUrl) {
 }
 
 QUrl CPlxErrorPageScheme::ToFileUrl(const QUrl& url) {
-    return IsSchemeUrl(url) ? QUrl::fromLocalFile(url.path()) : url;
+    return IsSchemeUrl(url) && !IsPageInMemoryUrl(url) ? QUrl::fromLocalFile(url.path()) : url;
 }
 
 void CPlxErrorPageScheme::requestStarted(QWebEngineUrlRequestJob* job) {
+    if (IsPageInMemoryUrl(job->requestUrl())) {
+        const std::string page = pageInMemory_ ? pageInMemory_() : std::string();
+        if (job->requestMethod() != "GET" || page.empty()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* body = new QBuffer(job);
+        body->setData(page.data(), static_cast<qsizetype>(page.size()));
+        body->open(QIODevice::ReadOnly);
+        job->reply("text/html", body);
+        return;
+    }
     const QString path = job->requestUrl().path(QUrl::FullyDecoded);
     common::DString page;
     if (job->requestMethod() != "GET" || !IsErrorPagePath(path) ||

@@ -9,19 +9,28 @@
 // Any other file, and a path outside the temporary folder, is not found. The logic sees the
 // file URL (ToFileUrl), so that the page counts as one of the collection's.
 //
+// When the browser could write no page file (there is no private temporary folder), it keeps
+// the page in memory, and the scheme serves that at CLocalBrowser::kErrorPageInMemoryUrl
+// ("plxfile:Tolvenix_ErrorPage.html"), which names no file and stays as it is for the logic.
+//
 // The scheme must be registered before the Qt application exists (Register, from
 // CplxApp::PrepareWebEngine), and its handler installed on the program's web engine profile.
 #pragma once
 
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
+#include <functional>
+#include <string>
 
 class CPlxErrorPageScheme : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
     static constexpr const char* kScheme = "plxfile";
 
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    // The page the browser keeps in memory; empty when there is none.
+    using PageInMemory = std::function<std::string()>;
+
+    CPlxErrorPageScheme(PageInMemory pageInMemory, QObject* parent);
 
     static void Register();
 
@@ -31,4 +40,7 @@ public:
     static bool IsSchemeUrl(const QUrl& url);
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+private:
+    PageInMemory pageInMemory_;
 };

@@ -1,13 +1,18 @@
 // Error pages for failed navigations: templates, tokens, escaping, the page file and the
 // "#xml=" repair.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "plexor/cplxviewcontroller.h"
 #include "plexor/errorpagetext.h"
 #include "plexortestsupport.h"
+#include "testsupport/childprocess.h"
 
 namespace plexortest {
 namespace {
@@ -171,24 +176,53 @@ TEST_F(ErrorPageTest, XmlFragmentIsRepairedEvenWithoutErrorPage) {
     EXPECT_EQ(view_.calls, Calls{});
 }
 
+// The page file's name may hold what others put there first, where $TMPDIR names a folder
+// others write (/tmp): it is neither followed nor written, and the page goes to a new file of a
+// unique name instead.
 TEST_F(ErrorPageTest, UniqueNameWhenThePageFileCannotBeWritten) {
     const struct {
         const char* name;
-        void (*block)(const fs::path& page, const fs::path& victim);
+        // Puts something under `page`; returns the file whose content ("keep") must stay.
+        fs::path (*block)(const fs::path& page, const fs::path& victim);
     } cases[] = {
-        {"a folder", [](const fs::path& page, const fs::path&) { fs::create_directory(page); }},
+        {"a folder",
+         [](const fs::path& page, const fs::path& victim) {
+             fs::create_directory(page);
+             return victim;
+         }},
         {"a symbolic link",
-         [](const fs::path& page, const fs::path& victim) { fs::create_symlink(victim, page); }},
+         [](const fs::path& page, const fs::path& victim) {
+             fs::create_symlink(victim, page);
+             return victim;
+         }},
         {"a FIFO",
-         [](const fs::path& page, const fs::path&) { ASSERT_EQ(::mkfifo(page.c_str(), 0600), 0); }},
+         [](const fs::path& page, const fs::path& victim) {
+             EXPECT_EQ(::mkfifo(page.c_str(), 0600), 0);
+             return victim;
+         }},
+        {"a hard link",
+         [](const fs::path& page, const fs::path& victim) {
+             fs::create_hard_link(victim, page);
+             return victim;
+         }},
+        {"a file of another user",
+         [](const fs::path& page, const fs::path&) {
+             EXPECT_EQ(::geteuid(), 0u)
+                 << "making a file of another user needs the tests to run as root";
+             writeText(page, "keep");
+             EXPECT_EQ(::chown(page.c_str(), 65534, 65534), 0);
+             EXPECT_EQ(::chmod(page.c_str(), 0666), 0);
+             return page;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(temp_);
         fs::create_directories(temp_);
+        fs::permissions(temp_, fs::perms::all | fs::perms::sticky_bit);  // as /tmp
         const fs::path victim = base_ / "victim.txt";
         writeText(victim, "keep");
-        c.block(pageFile(), victim);
+        const fs::path kept = c.block(pageFile(), victim);
 
         CLocalBrowser& browser = makeBrowser();
         EXPECT_TRUE(fail(browser, "http://localhost/x.htm", 404));
@@ -198,8 +232,87 @@ TEST_F(ErrorPageTest, UniqueNameWhenThePageFileCannotBeWritten) {
         EXPECT_EQ(name.rfind("Tolvenix_ErrorPage_", 0), 0u) << name;
         EXPECT_EQ(written.extension(), ".html");
         EXPECT_NE(readText(written).find("404 \"Not Found\""), std::string::npos);
-        EXPECT_EQ(readText(victim), "keep");
+        struct stat st;
+        ASSERT_EQ(::lstat(written.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(readText(kept), "keep");
+        EXPECT_EQ(browser.ErrorPageInMemory(), "");
     }
+}
+
+// Without a private temporary folder the page is shown from memory: no file is written, in the
+// root folder or anywhere else.
+TEST_F(ErrorPageTest, WithoutAPrivateTemporaryFolderThePageIsKeptInMemory) {
+    ASSERT_FALSE(fs::exists("/Tolvenix_ErrorPage.html"))
+        << "/Tolvenix_ErrorPage.html is there from before: remove it, so that this test can "
+           "tell whether the page goes there";
+    writeText(base_ / "a-file", "x");
+    const std::string expected =
+        "<base href=\"http://localhost/errors/error.htm\"><p>404 \"Not Found\"</p>"
+        "<p>http://localhost/x.htm</p><p>http://localhost/x.htm</p>";
+    for (const fs::path& tmpdir : {base_ / "a-file", base_ / "missing"}) {
+        SCOPED_TRACE(tmpdir.string());
+        fs::remove_all(temp_);
+        fs::create_directories(temp_);
+        ::setenv("TMPDIR", tmpdir.c_str(), 1);
+        CLocalBrowser& browser = makeBrowser();
+        EXPECT_TRUE(fail(browser, "http://localhost/x.htm", 404, "right"));
+        EXPECT_EQ(view_.calls, Calls{"Post 32771"});
+        EXPECT_EQ(browser.Pending().url, CLocalBrowser::kErrorPageInMemoryUrl);
+        EXPECT_EQ(browser.Pending().targetFrame, "right");
+        EXPECT_EQ(browser.Pending().flags, IPlxView::kNavigateNoHistory);
+        EXPECT_EQ(browser.ErrorPageInMemory(), expected);
+        const bool leftAtTheRoot = fs::exists("/Tolvenix_ErrorPage.html");
+        fs::remove("/Tolvenix_ErrorPage.html");
+        EXPECT_FALSE(leftAtTheRoot);
+        EXPECT_EQ(std::distance(fs::directory_iterator(temp_), fs::directory_iterator()), 0);
+
+        // An error page of the page in memory is not made.
+        EXPECT_FALSE(fail(browser, CLocalBrowser::kErrorPageInMemoryUrl, 404));
+
+        // With the folder back, the next page is a file again and memory holds none.
+        ::setenv("TMPDIR", temp_.c_str(), 1);
+        EXPECT_TRUE(fail(browser, "http://localhost/y.htm", 404));
+        EXPECT_EQ(browser.Pending().url, pageFile().string());
+        EXPECT_EQ(browser.ErrorPageInMemory(), "");
+    }
+}
+
+// The same where /tmp/tolvenix-<uid> belongs to another user, in a child process with a /tmp
+// of its own.
+TEST_F(ErrorPageTest, APrivateFolderOfAnotherUserGetsNoPage) {
+    ASSERT_FALSE(fs::exists("/Tolvenix_ErrorPage.html"))
+        << "/Tolvenix_ErrorPage.html is there from before: remove it, so that this test can "
+           "tell whether the page goes there";
+    const testsupport::ChildOutcome child = testsupport::runInChild([this] {
+        const std::string own = "/tmp/tolvenix-" + std::to_string(::getuid());
+        // The collection may lie in the real /tmp, which the child's own hides: it is laid out
+        // again there.
+        const std::string settings = readText(data_ / "plexor.ini");
+        const std::string errorTemplate = readText(data_ / "errors" / "error.htm");
+        // Root makes the private folder another user's; anyone else makes it open to others.
+        if (!testsupport::mountOwnTmp() || ::unsetenv("TMPDIR") != 0 ||
+            ::mkdir(own.c_str(), 0700) != 0 ||
+            (::geteuid() == 0 ? ::chown(own.c_str(), 65534, 65534) : ::chmod(own.c_str(), 0777)) !=
+                0)
+            return "the child could not prepare its folders: " + std::string(std::strerror(errno));
+        writeText(data_ / "plexor", "program");
+        writeText(data_ / "plexor.ini", settings);
+        writeText(data_ / "errors" / "error.htm", errorTemplate);
+        fs::create_directories(base_ / "registry");
+        CLocalBrowser& browser = makeBrowser();
+        fail(browser, "http://localhost/x.htm", 404);
+        std::string report = "pending=" + browser.Pending().url + "\n";
+        for (const fs::path& place :
+             {fs::path("/Tolvenix_ErrorPage.html"), fs::path(own) / "Tolvenix_ErrorPage.html"}) {
+            if (fs::exists(place))
+                report += "written=" + place.string() + "\n";
+        }
+        return report;
+    });
+    fs::remove("/Tolvenix_ErrorPage.html");
+    ASSERT_TRUE(child.ran) << child.report << child.errors;
+    EXPECT_EQ(child.report, std::string("pending=") + CLocalBrowser::kErrorPageInMemoryUrl + "\n");
 }
 
 TEST_F(ErrorPageTest, ViewEventSetsTheCurrentView) {

@@ -285,6 +285,42 @@ TEST_F(StartupTest, EnableDiagnosticsCopiesTheLogToTheDebuggerChannel) {
     ::unsetenv("TOLVENIX_JOURNAL_SOCKET");
 }
 
+// Without a private temporary folder the diagnostic log has no file, in the root folder or
+// anywhere else: the message says why, and the lines still go to the debugger channel.
+TEST_F(StartupTest, DiagnosticsWithoutAPrivateTemporaryFolderWriteNoFile) {
+    ASSERT_FALSE(fs::exists("/Tolvenix_plexor.log"))
+        << "/Tolvenix_plexor.log is there from before: remove it, so that this test can tell "
+           "whether the log goes there";
+    writeText(base_ / "a-file", "x");
+    ::setenv("TMPDIR", (base_ / "a-file").c_str(), 1);
+    CLocalBrowser& browser = makeBrowser();
+    std::vector<std::string> shown;
+    std::string copied;
+    {
+        DDebugLog log("Tolvenix_plexor.log");
+        ::setenv("TOLVENIX_DEBUG_OUTPUT", "1", 1);
+        testing::internal::CaptureStderr();
+        browser.EnableDiagnostics(log,
+                                  [&shown](const std::string& text) { shown.push_back(text); });
+        copied = testing::internal::GetCapturedStderr();
+        ::unsetenv("TOLVENIX_DEBUG_OUTPUT");
+        EXPECT_TRUE(log.IsEnabled());
+        EXPECT_FALSE(log.IsOpen());
+        EXPECT_EQ(log.FileName(), "");
+    }
+    const bool leftAtTheRoot = fs::exists("/Tolvenix_plexor.log");
+    fs::remove("/Tolvenix_plexor.log");
+    EXPECT_FALSE(leftAtTheRoot);
+    const std::string problem =
+        "The diagnostic log Tolvenix_plexor.log is not written: there is no private temporary "
+        "folder ($TMPDIR, else /tmp/tolvenix-<uid> of this user alone): Not a directory";
+    EXPECT_EQ(shown, std::vector<std::string>{problem});
+    EXPECT_EQ(copied.rfind(problem + "\n", 0), 0u) << copied;
+    EXPECT_EQ(countOf(copied, problem), 1u);
+    EXPECT_NE(copied.find("PLEXOR 7.42 Build 7467 Jul 21 2007\r\n"), std::string::npos) << copied;
+    EXPECT_EQ(copied.find("Log name:"), std::string::npos) << copied;
+}
+
 TEST_F(StartupTest, DiagnosticsCommandWorksOnlyWhileTheLogIsOff) {
     CLocalBrowser& browser = makeBrowser();
     DDebugLog log("Tolvenix_plexor.log");

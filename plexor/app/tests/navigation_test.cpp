@@ -23,6 +23,24 @@ constexpr const char* kErrorTemplate =
     "<html><head><base href=\"%%BASEHREF%%\"><link rel=\"stylesheet\" href=\"style.css\">"
     "</head><body><p id=\"code\">%%CODE%%</p><p id=\"url\">%%URL%%</p></body></html>";
 
+// The same page telling the frameset what it shows, since its frame is of another origin.
+constexpr const char* kReportingErrorTemplate =
+    "<html><head><base href=\"%%BASEHREF%%\"><link rel=\"stylesheet\" "
+    "href=\"style.css\"></head><body><p id=\"code\">%%CODE%%</p>"
+    "<p id=\"url\">%%URL%%</p><script>window.addEventListener('load', () =>"
+    " parent.postMessage([window.name, document.getElementById('code').textContent,"
+    " document.getElementById('url').textContent,"
+    " getComputedStyle(document.body).color], '*'));</script></body></html>";
+
+// A frameset of two frames, "contents" and "main", that keeps the messages its frames send in
+// window.reports.
+constexpr const char* kReportingFrameset =
+    "<html><head><script>window.reports = [];"
+    " window.addEventListener('message', e => window.reports.push(e.data));"
+    "</script></head><frameset cols=\"50%,50%\"><frame name=\"contents\" "
+    "src=\"start.html\"><frame name=\"main\" src=\"start.html\"></frameset>"
+    "</html>";
+
 class NavigationTest : public CollectionTest {
 protected:
     // Clicks the element with `id` in the page the way a user would, with the mouse.
@@ -146,6 +164,60 @@ TEST_F(NavigationTest, MissingPageShowsTheCollectionsErrorPage) {
     EXPECT_EQ(view->LocalUrl(), QUrl("http://localhost/index.html"));
 }
 
+// Without a private temporary folder the error page comes from memory, filled in and styled
+// through its base address, in the view and in a frame, and no page file is written; Back
+// returns to the page before.
+TEST_F(NavigationTest, WithoutAPrivateTemporaryFolderTheErrorPageComesFromMemory) {
+    WritePage("plexor.ini", "[Options]\nErrorPage=errors/error.html\n");
+    WritePage("errors/error.html", kReportingErrorTemplate);
+    WritePage("errors/style.css", "body { color: rgb(4, 5, 6); }");
+    WritePage("index.html",
+              "<html><body><a id=\"missing\" href=\"missing.html\">gone</a>"
+              "</body></html>");
+    WritePage("frames.html", kReportingFrameset);
+    WritePage("start.html",
+              "<html><body><a id=\"broken\" href=\"gone.html\" target=\"main\">broken</a>"
+              "</body></html>");
+    StartApp();
+    ASSERT_TRUE(WaitForPage("http://localhost/index.html"));
+    CPlxView* view = ActiveView();
+    // $TMPDIR names a file from here on.
+    WriteText(base_ / "a-file", "x");
+    ::setenv("TMPDIR", (base_ / "a-file").c_str(), 1);
+
+    Click(view, "missing");
+    ASSERT_TRUE(WaitForPage(CLocalBrowser::kErrorPageInMemoryUrl));
+    EXPECT_EQ(failed_, QList<QUrl>{QUrl("http://localhost/missing.html")});
+    EXPECT_EQ(Text(view, "code"), "404 \"Not Found\"");
+    EXPECT_EQ(Text(view, "url"), "http://localhost/missing.html");
+    EXPECT_EQ(RunScript(view, "getComputedStyle(document.body).color").toString(), "rgb(4, 5, 6)");
+
+    qsizetype before = completed_.size();
+    view->OnCommand(PlxCommand::Back);
+    ASSERT_TRUE(WaitForPage("http://localhost/index.html", before));
+
+    before = completed_.size();
+    view->Navigate("http://localhost/frames.html", 0, "");
+    ASSERT_TRUE(WaitForPage("http://localhost/frames.html", before));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return RunScript(view,
+                             "frames.contents.document.readyState === 'complete' &&"
+                             " !!frames.contents.document.getElementById('broken')")
+                .toBool();
+        },
+        kTimeoutMs));
+    RunScript(view, "frames.contents.document.getElementById('broken').click(); 1");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return RunScript(view, "window.reports.length").toInt() > 0; }, kTimeoutMs));
+    EXPECT_EQ(
+        RunScript(view, "window.reports[0]").toStringList(),
+        QStringList({"main", "404 \"Not Found\"", "http://localhost/gone.html", "rgb(4, 5, 6)"}));
+
+    EXPECT_TRUE(fs::is_empty(TempFolder()));
+    EXPECT_FALSE(fs::exists("/Tolvenix_ErrorPage.html"));
+}
+
 // Failures below HTTP reach the error page as the browser status codes of their kind.
 TEST_F(NavigationTest, NetworkFailuresGiveBrowserStatusCodes) {
     struct Case {
@@ -217,20 +289,9 @@ TEST_F(NavigationTest, FailedFrameShowsTheErrorPageInThatFrame) {
     };
     // The error page tells the frameset what it shows, since its frame is of another origin.
     WritePage("plexor.ini", "[Options]\nErrorPage=errors/error.html\n");
-    WritePage("errors/error.html",
-              "<html><head><base href=\"%%BASEHREF%%\"><link rel=\"stylesheet\" "
-              "href=\"style.css\"></head><body><p id=\"code\">%%CODE%%</p>"
-              "<p id=\"url\">%%URL%%</p><script>window.addEventListener('load', () =>"
-              " parent.postMessage([window.name, document.getElementById('code').textContent,"
-              " document.getElementById('url').textContent,"
-              " getComputedStyle(document.body).color], '*'));</script></body></html>");
+    WritePage("errors/error.html", kReportingErrorTemplate);
     WritePage("errors/style.css", "body { color: rgb(4, 5, 6); }");
-    WritePage("index.html",
-              "<html><head><script>window.reports = [];"
-              " window.addEventListener('message', e => window.reports.push(e.data));"
-              "</script></head><frameset cols=\"50%,50%\"><frame name=\"contents\" "
-              "src=\"start.html\"><frame name=\"main\" src=\"start.html\"></frameset>"
-              "</html>");
+    WritePage("index.html", kReportingFrameset);
     WritePage("start.html", "<html><body>Start</body></html>");
     StartApp();
     ASSERT_TRUE(WaitForPage("http://localhost/index.html"));
