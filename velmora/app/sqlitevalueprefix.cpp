@@ -65,7 +65,6 @@ SqliteValuePrefix::SqliteValuePrefix(sqlite3* database, velmora::TableName table
       table_(std::move(table)),
       columnNames_(std::move(columnNames)),
       rowKey_(std::move(rowKey)),
-      encoding_(TextEncodingOf(database)),
       blobs_(columnNames_.size(), nullptr),
       valueQueries_(columnNames_.size(), nullptr) {}
 
@@ -115,6 +114,9 @@ bool SqliteValuePrefix::ReadIncrementally(std::size_t column, long long rowKey, 
         blob = nullptr;
         return false;
     }
+    // Asked while the table's rows are being read, so that it takes no read of its own.
+    if (encoding_ == 0)
+        encoding_ = TextEncodingOf(database_);
     // A text in UTF-16 takes two bytes where UTF-8 may take one.
     const bool utf16 = isText && encoding_ != SQLITE_UTF8;
     std::size_t size = static_cast<std::size_t>(std::max(sqlite3_blob_bytes(blob), 0));

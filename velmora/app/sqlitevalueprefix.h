@@ -54,7 +54,7 @@ private:
     velmora::TableName table_;
     std::vector<std::string> columnNames_;
     std::string rowKey_;
-    int encoding_;  // SQLITE_UTF8, SQLITE_UTF16LE or SQLITE_UTF16BE
+    int encoding_ = 0;  // SQLITE_UTF8, SQLITE_UTF16LE or SQLITE_UTF16BE; 0 before the first
     // Per column: its open blob handle, and its own query once incremental I/O was refused.
     std::vector<sqlite3_blob*> blobs_;
     std::vector<sqlite3_stmt*> valueQueries_;

@@ -5,7 +5,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
-#include <algorithm>
 #include <utility>
 
 #include "platform/asciitext.h"
@@ -47,43 +46,35 @@ bool TableRows::ReadColumnNames(std::vector<std::string>& names, std::vector<int
     return true;
 }
 
-bool TableRows::SqliteReadsApart(std::vector<std::string>& generated) {
-    QSqlQuery kind(database_);
-    kind.setForwardOnly(true);
-    kind.prepare(QStringLiteral(
-        "SELECT type, wr FROM pragma_table_list WHERE schema = 'main' AND name = ?"));
-    kind.addBindValue(QString::fromStdString(table_.name));
-    // An SQLite without the pragma, or a virtual table or one without a rowid: no blob handles.
-    if (!kind.exec() || !kind.next() || kind.value(0).toString() != QStringLiteral("table") ||
-        kind.value(1).toInt() != 0)
+bool TableRows::ReadSqliteColumns(std::vector<bool>& generated) {
+    QSqlQuery columns(database_);
+    columns.setForwardOnly(true);
+    columns.prepare(QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?, 'main')"));
+    columns.addBindValue(QString::fromStdString(table_.name));
+    if (!columns.exec())
         return false;
-    QSqlQuery hidden(database_);
-    hidden.setForwardOnly(true);
-    hidden.prepare(
-        QStringLiteral("SELECT name FROM pragma_table_xinfo(?, 'main') WHERE hidden IN (2, 3)"));
-    hidden.addBindValue(QString::fromStdString(table_.name));
-    if (!hidden.exec())
-        return false;
-    while (hidden.next())
-        generated.push_back(hidden.value(0).toString().toStdString());
-    return true;
+    // SELECT * gives every column but the hidden ones of a virtual table (1); 2 and 3 are
+    // generated columns.
+    while (columns.next()) {
+        const int hidden = columns.value(1).toInt();
+        if (hidden == 1)
+            continue;
+        names_.push_back(columns.value(0).toString().toStdString());
+        generated.push_back(hidden == 2 || hidden == 3);
+    }
+    return !names_.empty();
 }
 
-std::string TableRows::SqliteQuery(const std::vector<std::string>& names) {
+std::string TableRows::SqliteQuery(const std::vector<bool>& generated) {
     sqlite3* handle = SqliteValuePrefix::HandleOf(database_);
-    std::vector<std::string> generated;
-    const std::string rowKey = velmora::SqliteRowKey(names);
-    const bool apart = handle != nullptr && !rowKey.empty() && SqliteReadsApart(generated);
-    std::vector<std::string> apartNames(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        velmora::SqliteColumn column{names[i], velmora::SqliteColumnRead::kInQuery};
-        const bool isGenerated =
-            std::any_of(generated.begin(), generated.end(), [&](const std::string& name) {
-                return platform::ascii::equalsIgnoringCase(name, names[i]);
-            });
-        if (apart && !isGenerated) {
+    const std::string rowKey = velmora::SqliteRowKey(names_);
+    const bool apart = handle != nullptr && !rowKey.empty() && generated.size() == names_.size();
+    std::vector<std::string> apartNames(names_.size());
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        velmora::SqliteColumn column{names_[i], velmora::SqliteColumnRead::kInQuery};
+        if (apart && !generated[i]) {
             column.read = velmora::SqliteColumnRead::kApart;
-            apartNames[i] = names[i];
+            apartNames[i] = names_[i];
         }
         sqliteColumns_.push_back(std::move(column));
     }
@@ -94,11 +85,18 @@ std::string TableRows::SqliteQuery(const std::vector<std::string>& names) {
 
 bool TableRows::Open() {
     std::vector<int> types;
-    if (!ReadColumnNames(names_, types))
-        return false;
+    std::vector<bool> generated;
+    const bool sqlite = kind_ == ConnectionChoice::Kind::kSqlite;
+    // SQLite's own list of the columns tells the generated ones; without it none is read apart.
+    if (!(sqlite && ReadSqliteColumns(generated))) {
+        names_.clear();
+        generated.clear();
+        if (!ReadColumnNames(names_, types))
+            return false;
+    }
     std::string sql;
-    if (kind_ == ConnectionChoice::Kind::kSqlite) {
-        sql = SqliteQuery(names_);
+    if (sqlite) {
+        sql = SqliteQuery(generated);
     } else {
         std::vector<velmora::PostgresColumn> columns;
         for (std::size_t i = 0; i < names_.size(); ++i)
@@ -109,7 +107,8 @@ bool TableRows::Open() {
     rows_->setForwardOnly(true);
     if (rows_->exec(QString::fromStdString(sql)))
         return true;
-    // A table of SQLite's most columns has no room for the key: its values are cut in the query.
+    // A table without a rowid, or of SQLite's most columns (no room for the key beside them):
+    // its values are cut in the query.
     if (apart_ && velmora::ClassifyReadFailure(kind_, ErrorOf(rows_->lastError()).code) ==
                       velmora::ReadFailure::kTableRefused) {
         apart_.reset();

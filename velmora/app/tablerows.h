@@ -3,10 +3,12 @@
 // bound (velmora::kMaxValueBytes) read whole: the queries of velmora/boundedselect.h cut them,
 // and SQLite's long values are read apart by SqliteValuePrefix.
 //
-// The columns are those of "SELECT * FROM <table> LIMIT 0". SQLite reads a column apart when
-// the table is an ordinary table with a rowid (pragma_table_list), has a name for its rowid
-// and the column is not generated (pragma_table_xinfo); any other column is cut in the query,
-// as is every column of a table so wide that its key does not fit beside its columns.
+// The columns are those of SELECT *: SQLite's pragma_table_xinfo gives them with the generated
+// ones marked, else (and for PostgreSQL) "SELECT * FROM <table> LIMIT 0". SQLite reads a column
+// apart when the table has a name for its rowid and the column is not generated; every column
+// is cut in the query when the table turns out to have no rowid (or so many columns that the
+// key does not fit beside them). A column of a table that no blob handle reads (a virtual
+// table) is read by a query per value (SqliteValuePrefix).
 #pragma once
 
 #include <QSqlDatabase>
@@ -47,9 +49,13 @@ public:
 
 private:
     bool Fail(const velmora::DatabaseError& error);
+    // The columns of SELECT * and their types, from its query without rows.
     bool ReadColumnNames(std::vector<std::string>& names, std::vector<int>& types);
-    std::string SqliteQuery(const std::vector<std::string>& names);
-    bool SqliteReadsApart(std::vector<std::string>& generated);
+    // The columns of SELECT * from SQLite's pragma_table_xinfo, and which are generated; false
+    // when it cannot tell.
+    bool ReadSqliteColumns(std::vector<bool>& generated);
+    // The query of an SQLite table; `generated` as ReadSqliteColumns gave it, or empty.
+    std::string SqliteQuery(const std::vector<bool>& generated);
 
     QSqlDatabase database_;
     velmora::ConnectionChoice::Kind kind_;
