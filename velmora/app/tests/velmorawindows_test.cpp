@@ -343,6 +343,21 @@ TEST_F(VelmoraWindowsTest, CancellingTheConnectionDialogLeavesTheIndexAsItWas) {
     EXPECT_FALSE(fs::exists(fresh));
 }
 
+// A table of 5,000 rows in pages of 4 KB.
+constexpr const char* kManyRows =
+    "PRAGMA page_size = 4096; CREATE TABLE rows (n INTEGER, word TEXT);"
+    "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5000)"
+    " INSERT INTO rows SELECT n, 'word ' || n FROM c;";
+
+// Writes zeros over the page in the middle of the file.
+void OverwriteAMiddlePage(const fs::path& file) {
+    const std::size_t page = 4096;
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    stream.seekp(static_cast<std::streamoff>(fs::file_size(file) / page / 2 * page));
+    stream.write(std::string(page, '\0').data(), static_cast<std::streamsize>(page));
+    ASSERT_TRUE(stream.good()) << "cannot damage " << file;
+}
+
 // A run that cannot finish a new index over a good one, and what the status then says.
 struct KeptIndexCase {
     const char* name;
@@ -400,21 +415,6 @@ constexpr const char* kBreaksOff =
     "INSERT INTO broken VALUES ('one', '{\"a\": 1}'), ('two', 'not json');"
     "ALTER TABLE broken ADD COLUMN part TEXT AS (json_extract(doc, '$.a')) VIRTUAL;";
 
-// A table of 5,000 rows in pages of 4 KB.
-constexpr const char* kManyRows =
-    "PRAGMA page_size = 4096; CREATE TABLE rows (n INTEGER, word TEXT);"
-    "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5000)"
-    " INSERT INTO rows SELECT n, 'word ' || n FROM c;";
-
-// Writes zeros over the page in the middle of the file.
-void OverwriteAMiddlePage(const fs::path& file) {
-    const std::size_t page = 4096;
-    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
-    stream.seekp(static_cast<std::streamoff>(fs::file_size(file) / page / 2 * page));
-    stream.write(std::string(page, '\0').data(), static_cast<std::streamsize>(page));
-    ASSERT_TRUE(stream.good()) << "cannot damage " << file;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeptIndexTest,
     ::testing::Values(
@@ -431,6 +431,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeptIndexCase>& param) {
         return std::string(param.param.name);
     });
+
+// The file is damaged once the run has begun, after its check: the run ends on the damage,
+// with the rows read, and the index stays as it was.
+TEST_F(VelmoraWindowsTest, DamageMetWhileIndexingLeavesTheIndexAsItWas) {
+    CIndexDialog* dialog = OpenIndexDialog();
+    ASSERT_NE(dialog, nullptr);
+    const std::string index = (folder_ / "rows-index").string();
+    BuildGoodIndex(dialog, index);
+    const fs::path chosen = folder_ / "rows.db";
+    ASSERT_EQ(MakeSqliteFile(chosen, kManyRows), "");
+    choice_.sqliteFile = chosen.string();
+    // The first wait for window messages comes once the job runs, before its first row.
+    duringPrompt_ = [&] {
+        QTimer::singleShot(0, dialog, [&] {
+            OverwriteAMiddlePage(chosen);
+            // A new count of changes in the file's header, so that SQLite reads its pages anew.
+            std::fstream header(chosen, std::ios::in | std::ios::out | std::ios::binary);
+            header.seekp(24);
+            header.write("\x7f\0\0\1", 4);
+        });
+    };
+    RunIndex(dialog, index);
+    const std::string status = Child<QLabel>(dialog, "Status")->text().toStdString();
+    EXPECT_EQ(status.rfind("The database file is damaged: database disk image is malformed (table "
+                           "rows, ",
+                           0),
+              0u)
+        << status;
+    const std::string ending = " rows read); the index is unchanged.";
+    EXPECT_EQ(status.substr(status.size() - std::min(status.size(), ending.size())), ending)
+        << status;
+    EXPECT_EQ(Search(index, kEveryRow).size(), static_cast<std::size_t>(kSampleRows));
+    EXPECT_FALSE(dialog->Busy());
+}
 
 TEST_F(VelmoraWindowsTest, AFinishedRunSaysWhichTablesItLeftOut) {
     CIndexDialog* dialog = OpenIndexDialog();
