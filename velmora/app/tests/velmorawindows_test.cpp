@@ -1,12 +1,9 @@
 // velmora's dialogs under a real display: the main dialog (closed by Escape as by its title-bar
 // button, also while a job runs), the index dialog building a real index from the sample SQLite
-// database (status texts, stop buttons, closing while busy, saved settings) and leaving a good
-// index as it was when no finished new one takes its place (a cancelled connection dialog, a
-// database that cannot be opened, is damaged, holds no row or breaks off, a stop), saying which
-// tables a finished run left out, and the search dialog listing found rows. The settings hive, the
-// data folder and the databases lie in a temporary folder.
+// database (status texts, stop buttons, closing while busy, saved settings, a cancelled
+// connection dialog leaving the index as it was), and the search dialog listing found rows.
+// The settings hive, the data folder and the databases lie in a temporary folder.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,31 +19,21 @@
 #include <QTimer>
 #include <QWindow>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/searchjob.h"
-#include "engine/searchresults.h"
 #include "engine/server.h"
 #include "samplekit/demosettings.h"
 #include "samplekit/jobstatustext.h"
-#include "testsupport/tempfolder.h"
 #include "testsupport/windowtests.h"
 #include "velmora/app/cconnectiondialog.h"
 #include "velmora/app/cindexdialog.h"
 #include "velmora/app/cmaindialog.h"
 #include "velmora/app/csearchdialog.h"
-#include "velmora/app/tests/makesqlitefile.h"
+#include "velmora/app/tests/velmorawindowstest.h"
 #include "velmora/app/velmoraprogram.h"
 #include "velmora/connectionchoice.h"
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -55,115 +42,11 @@ using samplekit::DemoSettings;
 using samplekit::kDemoApplication;
 using samplekit::kSettingsSection;
 using velmora::ConnectionChoice;
-using velmoratest::MakeSqliteFile;
-
-constexpr int kTimeoutMs = 30000;
-constexpr int kSampleRows = 44;
-// Finds every document of an index.
-constexpr const char* kEveryRow = "not xyzzyqq";
-
-class VelmoraWindowsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directories(folder_ / "registry");
-        fs::create_directories(folder_ / "temp");
-        fs::create_directories(folder_ / "data");
-        ::setenv("TOLVENIX_REGISTRY_DIR", (folder_ / "registry").c_str(), 1);
-        ::setenv("TMPDIR", (folder_ / "temp").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
-        ASSERT_TRUE(fs::exists(VELMORA_SAMPLE_DATABASE))
-            << "the build makes the sample database " << VELMORA_SAMPLE_DATABASE;
-        fs::copy_file(VELMORA_SAMPLE_DATABASE, folder_ / "sample.db");
-        choice_.sqliteFile = (folder_ / "sample.db").string();
-    }
-    void TearDown() override {
-        program_.reset();
-        QApplication::processEvents();
-        ::unsetenv("TOLVENIX_REGISTRY_DIR");
-        ::unsetenv("TMPDIR");
-        ::unsetenv("XDG_DATA_HOME");
-    }
-
-    std::string DefaultIndex() const { return (folder_ / "data" / "index").string(); }
-
-    CMainDialog* StartProgram() {
-        samplekit::SampleFolders folders;
-        folders.program = folder_.string();
-        folders.data = (folder_ / "data").string();
-        folders.debugLog = (folder_ / "temp" / "debuglog.txt").string();
-        folders.defaultIndex = DefaultIndex();
-        ConnectionPrompt prompt = [this](const std::string& nameToOpen) {
-            ++prompts_;
-            EXPECT_EQ(nameToOpen, "");
-            if (duringPrompt_)
-                duringPrompt_();
-            return cancelPrompt_ ? std::nullopt : std::optional<ConnectionChoice>(choice_);
-        };
-        if (connectionDialog_)
-            prompt = VelmoraProgram::DialogPrompt(choice_.sqliteFile);
-        program_ = std::make_unique<VelmoraProgram>(folders, prompt);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(program_->MainDialog(), kTimeoutMs));
-        return program_->MainDialog();
-    }
-
-    template <typename T>
-    static T* Child(QWidget* window, const char* name) {
-        T* child = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
-
-    CIndexDialog* OpenIndexDialog() {
-        CMainDialog* main = program_ ? program_->MainDialog() : StartProgram();
-        QTest::mouseClick(Child<QPushButton>(main, "IndexButton"), Qt::LeftButton);
-        CIndexDialog* dialog = main->IndexDialog();
-        EXPECT_NE(dialog, nullptr);
-        if (dialog != nullptr) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, kTimeoutMs));
-        }
-        return dialog;
-    }
-
-    // Clicks Index; the job runs to its end inside the click.
-    static void RunIndex(CIndexDialog* dialog, const std::string& indexPath) {
-        Child<QLineEdit>(dialog, "IndexPath")->setText(QString::fromStdString(indexPath));
-        QTest::mouseClick(Child<QPushButton>(dialog, "IndexButton"), Qt::LeftButton);
-    }
-
-    // The names a search of `index` finds.
-    std::vector<std::string> Search(const std::string& index, const std::string& request) {
-        auto job = program_->Engine().NewSearchJob();
-        job->SetIndexesToSearch("\"" + index + "\"");
-        job->SetRequest(request);
-        job->Execute();
-        std::vector<std::string> names;
-        const auto results = job->Results();
-        for (int i = 0; results && i < results->Count(); ++i) {
-            results->GetNthDoc(i);
-            names.push_back(results->DocName());
-        }
-        return names;
-    }
-
-    static std::string Saved(const char* key) {
-        return DemoSettings::GetSetting(kDemoApplication, kSettingsSection, key, "<none>");
-    }
-
-    // Builds the index of the sample's rows at `index` through the index dialog.
-    void BuildGoodIndex(CIndexDialog* dialog, const std::string& index) {
-        RunIndex(dialog, index);
-        ASSERT_EQ(Search(index, kEveryRow).size(), static_cast<std::size_t>(kSampleRows));
-    }
-
-    testsupport::TempFolder folder_{"velmora-windows"};
-    ConnectionChoice choice_;
-    // The program's own connection dialog instead of the test's prompt.
-    bool connectionDialog_ = false;
-    bool cancelPrompt_ = false;
-    std::function<void()> duringPrompt_;
-    int prompts_ = 0;
-    std::unique_ptr<VelmoraProgram> program_;
-};
+using velmoratest::AnswerConnectionDialog;
+using velmoratest::kEveryRow;
+using velmoratest::kSampleRows;
+using velmoratest::kTimeoutMs;
+using velmoratest::VelmoraWindowsTest;
 
 TEST_F(VelmoraWindowsTest, MainDialogShowsTheEngineVersionAndItsButtons) {
     CMainDialog* main = StartProgram();
@@ -310,16 +193,6 @@ TEST_F(VelmoraWindowsTest, ClosingWhileIndexingIsRefusedAndClosesWhenTheJobEnds)
     EXPECT_EQ(Saved("IndexPath"), index);
 }
 
-// Answers the connection dialog that the next modal loop shows with `button`.
-void AnswerConnectionDialog(QDialogButtonBox::StandardButton button) {
-    QTimer::singleShot(0, [button] {
-        auto* dialog = qobject_cast<CConnectionDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr) << "no connection dialog is shown";
-        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("Buttons"));
-        QTest::mouseClick(buttons->button(button), Qt::LeftButton);
-    });
-}
-
 TEST_F(VelmoraWindowsTest, CancellingTheConnectionDialogLeavesTheIndexAsItWas) {
     connectionDialog_ = true;
     CIndexDialog* dialog = OpenIndexDialog();
@@ -341,147 +214,6 @@ TEST_F(VelmoraWindowsTest, CancellingTheConnectionDialogLeavesTheIndexAsItWas) {
     AnswerConnectionDialog(QDialogButtonBox::Cancel);
     RunIndex(dialog, fresh);
     EXPECT_FALSE(fs::exists(fresh));
-}
-
-// A table of 5,000 rows in pages of 4 KB.
-constexpr const char* kManyRows =
-    "PRAGMA page_size = 4096; CREATE TABLE rows (n INTEGER, word TEXT);"
-    "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5000)"
-    " INSERT INTO rows SELECT n, 'word ' || n FROM c;";
-
-// Writes zeros over the page in the middle of the file.
-void OverwriteAMiddlePage(const fs::path& file) {
-    const std::size_t page = 4096;
-    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
-    stream.seekp(static_cast<std::streamoff>(fs::file_size(file) / page / 2 * page));
-    stream.write(std::string(page, '\0').data(), static_cast<std::streamsize>(page));
-    ASSERT_TRUE(stream.good()) << "cannot damage " << file;
-}
-
-// A run that cannot finish a new index over a good one, and what the status then says.
-struct KeptIndexCase {
-    const char* name;
-    const char* database;  // SQL of the SQLite file chosen; null: the file does not exist
-    bool stop;             // Stop Indexing is pressed once the job runs
-    const char* status;    // the status holds this...
-    const char* ending;    // ...and ends with this
-    // Damages the file made from `database`, when not null.
-    void (*damage)(const fs::path& file) = nullptr;
-};
-
-void PrintTo(const KeptIndexCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class KeptIndexTest : public VelmoraWindowsTest,
-                      public ::testing::WithParamInterface<KeptIndexCase> {};
-
-TEST_P(KeptIndexTest, AGoodIndexIsReplacedOnlyByAFinishedNewOne) {
-    const KeptIndexCase& c = GetParam();
-    CIndexDialog* dialog = OpenIndexDialog();
-    ASSERT_NE(dialog, nullptr);
-    const std::string index = (folder_ / "rows-index").string();
-    BuildGoodIndex(dialog, index);
-
-    const fs::path chosen = folder_ / "chosen.db";
-    if (c.database != nullptr) {
-        ASSERT_EQ(MakeSqliteFile(chosen, c.database), "");
-    }
-    if (c.damage != nullptr)
-        c.damage(chosen);
-    choice_.sqliteFile = chosen.string();
-    if (c.stop) {
-        duringPrompt_ = [dialog] {
-            QTimer::singleShot(0, dialog, [dialog] {
-                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("StopButton")),
-                                  Qt::LeftButton);
-            });
-        };
-    }
-    RunIndex(dialog, index);
-    const QString status = Child<QLabel>(dialog, "Status")->text();
-    EXPECT_TRUE(status.contains(QString::fromLatin1(c.status))) << status.toStdString();
-    EXPECT_TRUE(status.endsWith(QString::fromLatin1(c.ending))) << status.toStdString();
-    EXPECT_EQ(Search(index, kEveryRow).size(), static_cast<std::size_t>(kSampleRows));
-    EXPECT_EQ(Search(index, "praline"), std::vector<std::string>{"cakes#name=hazelnut torte"});
-    EXPECT_FALSE(dialog->Busy());
-}
-
-// The second table's second row cannot be read: its generated column, added after the rows,
-// fails on bad JSON.
-constexpr const char* kBreaksOff =
-    "CREATE TABLE fine (word TEXT); INSERT INTO fine VALUES ('first'), ('second');"
-    "CREATE TABLE broken (word TEXT, doc TEXT);"
-    "INSERT INTO broken VALUES ('one', '{\"a\": 1}'), ('two', 'not json');"
-    "ALTER TABLE broken ADD COLUMN part TEXT AS (json_extract(doc, '$.a')) VIRTUAL;";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeptIndexTest,
-    ::testing::Values(
-        KeptIndexCase{"DatabaseThatCannotBeOpened", nullptr, false,
-                      "chosen.db cannot be opened: ", "; the index is unchanged."},
-        KeptIndexCase{"DatabaseWithoutRows", "CREATE TABLE shelf (word TEXT);", false,
-                      "The database holds no rows to index; the index is unchanged.", "unchanged."},
-        KeptIndexCase{"DatabaseThatBreaksOff", kBreaksOff, false,
-                      "The table broken cannot be read to its end: ", "; the index is unchanged."},
-        KeptIndexCase{"StopIndexing", "CREATE TABLE t (word TEXT); INSERT INTO t VALUES ('a');",
-                      true, "Indexing halted, index not updated", "updated"},
-        KeptIndexCase{"DamagedDatabase", kManyRows, false, "The database file is damaged: ",
-                      "; the index is unchanged.", OverwriteAMiddlePage}),
-    [](const ::testing::TestParamInfo<KeptIndexCase>& param) {
-        return std::string(param.param.name);
-    });
-
-// The file is damaged once the run has begun, after its check: the run ends on the damage,
-// with the rows read, and the index stays as it was.
-TEST_F(VelmoraWindowsTest, DamageMetWhileIndexingLeavesTheIndexAsItWas) {
-    CIndexDialog* dialog = OpenIndexDialog();
-    ASSERT_NE(dialog, nullptr);
-    const std::string index = (folder_ / "rows-index").string();
-    BuildGoodIndex(dialog, index);
-    const fs::path chosen = folder_ / "rows.db";
-    ASSERT_EQ(MakeSqliteFile(chosen, kManyRows), "");
-    choice_.sqliteFile = chosen.string();
-    // The first wait for window messages comes once the job runs, before its first row.
-    duringPrompt_ = [&] {
-        QTimer::singleShot(0, dialog, [&] {
-            OverwriteAMiddlePage(chosen);
-            // A new count of changes in the file's header, so that SQLite reads its pages anew.
-            std::fstream header(chosen, std::ios::in | std::ios::out | std::ios::binary);
-            header.seekp(24);
-            header.write("\x7f\0\0\1", 4);
-        });
-    };
-    RunIndex(dialog, index);
-    const std::string status = Child<QLabel>(dialog, "Status")->text().toStdString();
-    EXPECT_EQ(status.rfind("The database file is damaged: database disk image is malformed (table "
-                           "rows, ",
-                           0),
-              0u)
-        << status;
-    const std::string ending = " rows read); the index is unchanged.";
-    EXPECT_EQ(status.substr(status.size() - std::min(status.size(), ending.size())), ending)
-        << status;
-    EXPECT_EQ(Search(index, kEveryRow).size(), static_cast<std::size_t>(kSampleRows));
-    EXPECT_FALSE(dialog->Busy());
-}
-
-TEST_F(VelmoraWindowsTest, AFinishedRunSaysWhichTablesItLeftOut) {
-    CIndexDialog* dialog = OpenIndexDialog();
-    ASSERT_NE(dialog, nullptr);
-    const fs::path chosen = folder_ / "modules.db";
-    // The sqlite3 program knows the module "zipfile"; the library Qt's driver opens does not.
-    ASSERT_EQ(MakeSqliteFile(chosen,
-                             "CREATE TABLE a (word TEXT); INSERT INTO a VALUES ('one');"
-                             "CREATE VIRTUAL TABLE z USING zipfile('none.zip');"),
-              "");
-    choice_.sqliteFile = chosen.string();
-    const std::string index = (folder_ / "modules-index").string();
-    RunIndex(dialog, index);
-    EXPECT_EQ(Child<QLabel>(dialog, "Status")->text(),
-              QStringLiteral("Done, without the table z, which cannot be read: no such module: "
-                             "zipfile"));
-    EXPECT_EQ(Search(index, kEveryRow), std::vector<std::string>{"a#word=one"});
 }
 
 TEST_F(VelmoraWindowsTest, EscapeClosesTheMainDialogAsItsTitleBarButtonDoes) {
