@@ -65,8 +65,11 @@ free_port() {
     python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
 
-# Our server.
-"$plxserve" "$data" >"$work/plxserve.out" &
+# Our server, in a session of its own as nginx is once it has gone into the background: with
+# the kernel's automatic scheduling groups (one per session) it then gets the same share of a
+# busy machine as nginx, instead of sharing one with wrk and this script. setsid does not fork
+# here (a job of a script is no process group leader), so $! is the server.
+setsid "$plxserve" "$data" >"$work/plxserve.out" &
 ours_pid=$!
 for _ in $(seq 50); do grep -q '^secret' "$work/plxserve.out" 2>/dev/null && break; sleep 0.1; done
 ours_port=$(awk '/^port/ {print $2}' "$work/plxserve.out")

@@ -255,12 +255,18 @@ ConnectionPool::Next CollectionServer::serve(Client& client, bool mayWait) {
                 sent = sendResponse(connection, client.res, client.framing, client.bytes);
                 if (!sent && connection.wouldBlock()) {
                     client.stage = Client::Stage::Send;
-                    return Next::ContinueInWorker;
+                    return Next::WaitToSend;
                 }
                 break;
             }
             case Client::Stage::Send:
+                // The client can take more of the answer. A request that came meanwhile is
+                // seen once the connection waits for requests again.
+                received = true;
                 sent = connection.flush();
+                if (!sent && connection.wouldBlock()) {
+                    return Next::WaitToSend;
+                }
                 break;
             case Client::Stage::Drain:
                 connection.closeAfterRefusal();

@@ -20,8 +20,9 @@
 // 5 seconds without a request, and after 1000 requests.
 //
 // Connections wait for their requests in a ConnectionPool: a request whose head has come whole
-// and whose answer is a file or a refusal is answered by the thread that saw it come; one that
-// has to wait (a program, a body, a head in pieces, a slow client) goes to a worker thread.
+// and whose answer is a file or a refusal is answered by the thread that saw it come, which
+// also goes on with an answer that a client takes slowly whenever it can take more; one that
+// has to wait otherwise (a program, a body, a head in pieces) goes to a worker thread.
 #pragma once
 
 #include <chrono>

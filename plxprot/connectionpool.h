@@ -4,16 +4,17 @@
 //                  poller, in turn; beyond `maxOpen` open connections a new one is closed at
 //                  once
 //   pollers        each waits on an epoll set of the connections that wait for their next
-//                  request, and serves a ready one on its own thread as far as that goes
-//                  without waiting for the client (a whole head came, and the answer goes out
-//                  at once); a connection idle for `idleTime` is closed
-//   workers        take over a connection whose request has to wait (a head that comes in
-//                  pieces, a body, a program, a client that does not take the answer at once,
-//                  the end of a refused connection) and give it back to its poller once the
-//                  request is answered
+//                  request or for the client to take more of an answer, and serves a ready one
+//                  on its own thread as far as that goes without waiting (a whole head came,
+//                  the answer is a file or a refusal); a connection that waits for `idleTime`
+//                  without a request or without taking anything is closed
+//   workers        take over a connection whose request has to wait otherwise (a head that
+//                  comes in pieces, a body, a program, the end of a refused connection) and
+//                  give it back to its poller once the request is answered
 //
-// So a kept-alive connection holds no thread while it waits, and on a busy server a poller
-// goes from one ready request to the next without a thread switch for each.
+// So a kept-alive connection, or a client that reads a large file slowly, holds no thread while
+// it waits, and on a busy server a poller goes from one ready request to the next without a
+// thread switch for each.
 //
 // Serving is the caller's: `serve` is called with the connection and whether it may wait, and
 // says what comes next. It runs on a poller with mayWait false, and on a worker with mayWait
@@ -52,6 +53,7 @@ private:
     size_t poller_ = 0;
     std::chrono::steady_clock::time_point idleSince_;
     std::list<std::unique_ptr<PooledConnection>>::iterator place_;
+    bool sending_ = false;  // waits in its epoll set to send, not to receive
     std::atomic<size_t>* openCount_ = nullptr;
 };
 
@@ -59,6 +61,7 @@ class ConnectionPool {
 public:
     enum class Next {
         WaitForRequest,    // back to the poller until the next request comes
+        WaitToSend,        // (a poller's) until the client can take more of the answer
         ContinueInWorker,  // serve it again, with mayWait, on a worker
         Close,
     };

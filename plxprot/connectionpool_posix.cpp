@@ -154,6 +154,7 @@ void ConnectionPool::park(std::unique_ptr<PooledConnection> connection) {
             refused = std::move(connection);
         } else {
             connection->idleSince_ = Clock::now();
+            connection->sending_ = false;
             PooledConnection* raw = connection.get();
             poller.idle.push_back(std::move(connection));
             raw->place_ = std::prev(poller.idle.end());
@@ -219,14 +220,29 @@ void ConnectionPool::poll(Poller& poller) {
             }
             // Served where it is in the idle list: only this thread takes connections out of
             // it, and the others only add to it.
-            const Next next = serveSafely(*raw, false);
-            if (next == Next::WaitForRequest && !stopping_) {
-                // Still in the epoll set: it only moves to the end of the idle list.
-                raw->connection.releaseBuffers();
-                std::lock_guard<std::mutex> lock(poller.mutex);
-                raw->idleSince_ = Clock::now();
-                poller.idle.splice(poller.idle.end(), poller.idle, raw->place_);
-                continue;
+            Next next = serveSafely(*raw, false);
+            if ((next == Next::WaitForRequest || next == Next::WaitToSend) && !stopping_) {
+                const bool sending = next == Next::WaitToSend;
+                if (sending != raw->sending_) {
+                    epoll_event event{};
+                    event.events = sending ? EPOLLOUT : EPOLLIN;
+                    event.data.ptr = raw;
+                    raw->sending_ = sending;
+                    if (epoll_ctl(poller.epollFd, EPOLL_CTL_MOD, raw->connection.fd(), &event) !=
+                        0) {
+                        next = Next::Close;
+                    }
+                }
+                if (next != Next::Close) {
+                    // Still in the epoll set: it only moves to the end of the idle list.
+                    if (!sending) {
+                        raw->connection.releaseBuffers();
+                    }
+                    std::lock_guard<std::mutex> lock(poller.mutex);
+                    raw->idleSince_ = Clock::now();
+                    poller.idle.splice(poller.idle.end(), poller.idle, raw->place_);
+                    continue;
+                }
             }
             // Taken out of the set before anything else may hold or close it.
             epoll_ctl(poller.epollFd, EPOLL_CTL_DEL, raw->connection.fd(), nullptr);
@@ -240,7 +256,8 @@ void ConnectionPool::poll(Poller& poller) {
                 handToWorker(std::move(connection));
             }
         }
-        // Connections idle for longer than the keep-alive time are closed.
+        // Connections that waited for longer than the keep-alive time for a request, or for
+        // the client to take more of an answer, are closed.
         std::vector<std::unique_ptr<PooledConnection>> expired;
         {
             std::lock_guard<std::mutex> lock(poller.mutex);

@@ -1,10 +1,12 @@
 // How the collection server's connections wait and pass between its threads: a kept-alive
-// connection holds no worker while it waits, an idle one is closed after the keep-alive time, a
-// head that comes in pieces and a program's answer are served by a worker, and the connection
-// comes back to wait for its next request.
+// connection or a client that takes a file slowly holds no worker while it waits, one that
+// waits too long is closed (reset, in the middle of a file), a head that comes in pieces and a
+// program's answer are served by a worker, and the connection comes back to wait for its next
+// request.
 #include "plxprot/connectionpool.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,6 +32,7 @@ class ConnectionPoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         collection_.write("data/index.html", "<h1>home</h1>");
+        collection_.write("data/large.bin", large_);
         collection_.write("cgi-bin/hello.sh",
                           "#!/bin/sh\nprintf 'Content-Type: text/plain\\n\\nhello %s' "
                           "\"$QUERY_STRING\"\n",
@@ -68,9 +72,11 @@ protected:
         while (true) {
             const size_t end = rest.find("\r\n\r\n");
             if (end != std::string::npos) {
-                const size_t length = rest.find("Content-Length: ");
-                const bool chunked = rest.find("Transfer-Encoding: chunked") < end;
-                if (length < end && rest.size() >= end + 4 + std::stoul(rest.substr(length + 16))) {
+                const std::string_view head = std::string_view(rest).substr(0, end);
+                const size_t length = head.find("Content-Length: ");
+                const bool chunked = head.find("Transfer-Encoding: chunked") != head.npos;
+                if (length != head.npos &&
+                    rest.size() >= end + 4 + std::stoul(rest.substr(length + 16, 20))) {
                     return test::takeReply(rest);
                 }
                 if (chunked && rest.find("\r\n0\r\n\r\n", end) != std::string::npos) {
@@ -88,6 +94,8 @@ protected:
         }
     }
 
+    // More than the loopback interface holds in flight between the two ends.
+    const std::string large_ = test::patternBytes(24 * 1024 * 1024);
     TempCollection collection_;
     const std::string secret_ = std::string(64, 'p');
     std::string host_;
@@ -119,6 +127,59 @@ TEST_F(ConnectionPoolTest, IdleConnectionsHoldNoWorker) {
     for (int sock : socks) {
         close(sock);
     }
+}
+
+// With one worker, a client that takes a large file slowly does not keep the worker from
+// another client's request meanwhile (a head in two pieces, which the worker reads), and gets
+// the whole file afterwards.
+TEST_F(ConnectionPoolTest, ASlowReaderHoldsNoWorker) {
+    start(1);
+    int reader = connect();
+    ASSERT_GE(reader, 0);
+    test::sendText(reader, keepAlive("/large.bin"));
+    char byte;
+    ASSERT_EQ(recv(reader, &byte, 1, MSG_PEEK), 1) << "the file's reply did not begin";
+
+    std::string rest;
+    int other = connect();
+    ASSERT_GE(other, 0);
+    const std::string request = keepAlive("/index.html");
+    test::sendText(other, request.substr(0, 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    test::sendText(other, request.substr(20));
+    HttpReply page = receiveReply(other, rest);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body, "<h1>home</h1>");
+    close(other);
+
+    std::string raw;
+    HttpReply file = receiveReply(reader, raw);
+    close(reader);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_TRUE(file.body == large_) << file.body.size() << " bytes";
+}
+
+// A client that stops taking a file's reply has its connection reset once the server has
+// waited the keep-alive time for it, so that it cannot take the short reply for the whole.
+TEST_F(ConnectionPoolTest, ResetsAConnectionWhoseClientStopsTakingAFile) {
+    start(4);
+    int sock = connect();
+    ASSERT_GE(sock, 0);
+    int small = 64 * 1024;
+    setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    test::sendText(sock, keepAlive("/large.bin"));
+    pollfd entry{sock, POLLRDHUP, 0};
+    const int ready = ::poll(&entry, 1, 60000);
+    ASSERT_EQ(ready, 1) << "the server kept the connection open";
+    EXPECT_NE(entry.revents & (POLLERR | POLLHUP), 0) << "revents " << entry.revents;
+    std::string raw;
+    char buffer[65536];
+    ssize_t got;
+    while ((got = recv(sock, buffer, sizeof buffer, 0)) > 0) {
+        raw.append(buffer, static_cast<size_t>(got));
+    }
+    close(sock);
+    EXPECT_LT(raw.size(), large_.size());
 }
 
 // A connection that waits for its next request longer than the keep-alive time is closed by
