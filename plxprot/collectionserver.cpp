@@ -53,6 +53,7 @@ struct CollectionServer::Client : PooledConnection {
         Drain,   // a refusal is sent: the connection ends once the client's rest is read
     };
     Stage stage = Stage::Head;
+    bool headBegun = false;  // bytes of the next head came (perhaps only empty lines)
     int requestsLeft = kMaxRequestsPerConnection;
     Clock::time_point start;
     std::string head;
@@ -186,7 +187,7 @@ ConnectionPool::Next CollectionServer::serve(Client& client, bool mayWait) {
         bool sent = false;
         switch (client.stage) {
             case Client::Stage::Head: {
-                if (!connection.hasInput()) {
+                if (!connection.hasInput() && !client.headBegun) {
                     // A worker gives the connection back to wait; a poller reads what woke it,
                     // once.
                     if (mayWait || received) {
@@ -198,11 +199,12 @@ ConnectionPool::Next CollectionServer::serve(Client& client, bool mayWait) {
                     }
                 }
                 if (!mayWait && !connection.headIsBuffered()) {
-                    if (!connection.hasInput()) {
-                        return Next::WaitForRequest;  // only empty lines came
-                    }
-                    return Next::ContinueInWorker;  // the head comes in pieces
+                    // The head comes in pieces, or only empty lines came so far: a worker reads
+                    // the rest within the time for a head.
+                    client.headBegun = true;
+                    return Next::ContinueInWorker;
                 }
+                client.headBegun = false;
                 client.start = Clock::now();
                 const HttpConnection::HeadResult read =
                     connection.readHead(client.head, HttpConnection::Limits());

@@ -67,7 +67,8 @@ public:
     // request: an idle connection holds no more than its descriptor and this object.
     void releaseBuffers();
     // True when a whole request head is buffered (after the empty lines a client may leave
-    // before a request, which are dropped), so that readHead needs no further read.
+    // before a request, which are dropped), so that readHead needs no further read. False
+    // also when only empty lines came.
     bool headIsBuffered();
 
     // Reads the next request's head up to and without the empty line that ends it (leading

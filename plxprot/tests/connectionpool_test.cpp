@@ -206,6 +206,30 @@ TEST_F(ConnectionPoolTest, ClosesConnectionsIdleForTheKeepAliveTime) {
     }
 }
 
+// Empty lines may come before a request, but they do not keep a connection open: one that
+// sends nothing else is closed once the time for a head has passed.
+TEST_F(ConnectionPoolTest, EmptyLinesDoNotKeepAConnectionOpen) {
+    start(4);
+    int sock = connect();
+    ASSERT_GE(sock, 0);
+    timeval shortWait{1, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &shortWait, sizeof shortWait);
+    // Far longer than the time for a head (10 s) and than the keep-alive time (5 s).
+    bool closed = false;
+    for (int second = 0; second < 40 && !closed; ++second) {
+        if (send(sock, "\r\n", 2, MSG_NOSIGNAL) != 2) {
+            closed = true;  // the server has reset the connection
+            break;
+        }
+        char byte;
+        const ssize_t got = recv(sock, &byte, 1, 0);
+        closed = got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR);
+        EXPECT_LE(got, 0) << "the server answered empty lines";
+    }
+    close(sock);
+    EXPECT_TRUE(closed) << "a connection that sent only empty lines stayed open";
+}
+
 // A head that arrives a few bytes at a time, then requests sent together, and a program's
 // answer between pages: all answered in order on one connection.
 TEST_F(ConnectionPoolTest, ServesHeadsInPiecesAndProgramsBetweenPagesOnOneConnection) {
