@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ public:
     CollectionFiles(const std::string& dataFolder, std::vector<std::string> defaultDocuments);
 
     bool valid() const { return boundary_.valid(); }
+
+    // True when the page of the open file `fd` at `offset` is in memory, so that sending from
+    // there starts without waiting for the disk; false when it is not, or when the file system
+    // cannot tell (RWF_NOWAIT unsupported). Reads one byte.
+    static bool readsAtOnce(int fd, uint64_t offset);
 
     // Fills `res` for `path` (whose verdict is Ok). `rangeHeader` is the request's Range value
     // or empty. No file content is read here: a file's answer carries the open file and the

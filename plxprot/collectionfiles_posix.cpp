@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "platform/scopedfd.h"
@@ -11,6 +13,16 @@
 #include "plxprot/statusresponse.h"
 
 namespace plxprot {
+
+bool CollectionFiles::readsAtOnce(int fd, uint64_t offset) {
+    char byte;
+    iovec piece{&byte, 1};
+    ssize_t got;
+    do {
+        got = preadv2(fd, &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+    } while (got < 0 && errno == EINTR);
+    return got >= 0;  // 0 past the end: nothing to wait for either
+}
 
 CollectionFiles::CollectionFiles(const std::string& dataFolder,
                                  std::vector<std::string> defaultDocuments)

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/asciitext.h"
+#include "platform/scopedfd.h"
 #include "plxprot/cgigateway.h"
 #include "plxprot/collectionfiles.h"
 #include "plxprot/httpconnection.h"
@@ -47,10 +48,11 @@ struct CollectionServer::Client : PooledConnection {
     using PooledConnection::PooledConnection;
 
     enum class Stage {
-        Head,    // the next request's head is to be read
-        Answer,  // the head is read (or refused): the answer is to be made and sent
-        Send,    // the answer is on its way; the rest waits for the client
-        Drain,   // a refusal is sent: the connection ends once the client's rest is read
+        Head,     // the next request's head is to be read
+        Answer,   // the head is read (or refused): the answer is to be made and sent
+        Respond,  // the answer is made: it is to be sent
+        Send,     // the answer is on its way; the rest waits for the client
+        Drain,    // a refusal is sent: the connection ends once the client's rest is read
     };
     Stage stage = Stage::Head;
     bool headBegun = false;  // bytes of the next head came (perhaps only empty lines)
@@ -249,6 +251,16 @@ ConnectionPool::Next CollectionServer::serve(Client& client, bool mayWait) {
                     client.framing.closeAfter = !client.keepOpen || client.requestsLeft == 1 ||
                                                 wantsClose(client.req) || pool_->stopping();
                 }
+                client.stage = Client::Stage::Respond;
+                // A file that is not in memory is read on a worker, so that a slow disk does not
+                // hold up the other connections.
+                if (!mayWait && client.res.file && !client.framing.headOnly &&
+                    !CollectionFiles::readsAtOnce(client.res.file->get(), client.res.fileOffset)) {
+                    return Next::ContinueInWorker;
+                }
+                [[fallthrough]];
+            }
+            case Client::Stage::Respond: {
                 // Before the answer goes out, so that whoever gets it can already know its
                 // status.
                 if (!client.req.target.empty()) {

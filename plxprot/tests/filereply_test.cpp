@@ -1,6 +1,7 @@
 // Replies whose body the connection hands from the file to the socket (sendfile): the exact bytes
 // of whole files and of ranges on one kept-alive connection, and what becomes of a reply when
 // the file shrinks under it, when the client reads slowly, and when the client goes away.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -171,6 +172,42 @@ TEST_F(FileReplyTest, SendsTheExactBytesOfFilesAndRangesOnOneConnection) {
                 << what;
         }
     }
+    EXPECT_TRUE(raw.empty()) << raw.size() << " bytes more";
+}
+
+// A file whose pages are not in memory (dropped here after writing it) is read on a worker
+// instead of the thread that saw the request: its whole reply and a range of it come exactly,
+// and the connection then goes on with a file that is in memory.
+TEST_F(FileReplyTest, SendsAFileThatIsNotInMemory) {
+    const std::string path = collection_.data() + "/medium.bin";
+    const auto dropPages = [&path] {
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(fdatasync(fd), 0);
+        ASSERT_EQ(posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+        close(fd);
+    };
+    const std::string medium = patternBytes(kMediumSize);
+    int sock = connect();
+    ASSERT_GE(sock, 0);
+    std::string raw;
+    dropPages();
+    test::sendText(sock, request("GET", "/medium.bin"));
+    ASSERT_TRUE(receiveAtLeast(sock, raw, kMediumSize));
+    dropPages();
+    test::sendText(sock, request("GET", "/medium.bin", {"Range: bytes=2000000-2000099"}) +
+                             request("GET", "/small.bin", {}, false));
+    raw += test::receiveAll(sock);
+    close(sock);
+
+    HttpReply whole = test::takeReply(raw);
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_TRUE(whole.body == medium) << whole.body.size() << " bytes";
+    HttpReply range = test::takeReply(raw);
+    EXPECT_EQ(range.status, 206);
+    EXPECT_EQ(range.body, medium.substr(2000000, 100));
+    HttpReply small = test::takeReply(raw);
+    EXPECT_EQ(small.body, patternBytes(1000));
     EXPECT_TRUE(raw.empty()) << raw.size() << " bytes more";
 }
 
